@@ -1,0 +1,5 @@
+// Committing a stdio file to disk: the stream's buffer, then the OS's buffers.
+#pragma once
+#include <cstdio>
+
+void PlatCommitFile(FILE* f);
