@@ -1,0 +1,24 @@
+// The logarithmic frequency grid of the response displays and its unit phasors.
+// Read-only after set-up.
+#pragma once
+#include <cstdint>
+
+struct LogFreqGrid
+{
+    float sampleRate;     // Hz
+    float lowFrequency;   // Hz
+    float highFrequency;  // Hz
+    int32_t numPoints;
+
+    // How many grid points lie below half the sample rate (rounded, at most
+    // numPoints): the displays draw only those.
+    static int CountBelowNyquist(const LogFreqGrid* grid);
+    static int CountBelowNyquist(const LogFreqGrid& grid) { return CountBelowNyquist(&grid); }
+};
+
+// Writes count unit phasors as pairs (cos w, -sin w), i.e. z^-1 on the unit
+// circle, into out (2 x count floats), at the frequencies
+// lowFrequency x ratio^i with ratio = (highFrequency / lowFrequency)^(1 / count):
+// the first point is lowFrequency, the last one ratio step below highFrequency.
+// Single precision throughout, as the displays' curves are drawn from it.
+void FillLogFreqPhasors(float* out, int count, float sampleRate, float lowFrequency, float highFrequency);
