@@ -14,15 +14,13 @@ int PlatFormatCV(char* dst, size_t size, const char* fmt, va_list args)
 {
     if (size == 0)
         return -1;
+    va_list again;
+    va_copy(again, args);  // before the first use consumes args
     int n = _vsnprintf_l(dst, size, fmt, CLocale(), args);
     dst[size - 1] = 0;
     if (n < 0)  // the Windows form returns -1 on truncation; report as C99 would
-    {
-        va_list again;
-        va_copy(again, args);
         n = _vscprintf_l(fmt, CLocale(), again);
-        va_end(again);
-    }
+    va_end(again);
     return n;
 }
 double PlatStrtodC(const char* text, char** end) { return _strtod_l(text, end, CLocale()); }

@@ -1,0 +1,27 @@
+// Where the product's files live, and the product and build described in words.
+// None of the folder and file functions touches the disk: each only composes a
+// path; whoever uses the file creates or reads it.
+#pragma once
+#include <juce_audio_processors/juce_audio_processors.h>
+
+// User application data / maker / product: the per-user settings folder that
+// holds the preferences, the user presets and the log.
+juce::File getAppDataFolder(const juce::String& maker, const juce::String& product);
+// Common application data / name.
+juce::File getCommonDataFolder(const juce::String& name);
+// The per-user settings folder of productName / productName + " Presets.txt".
+juce::File getUserPresetFile(const juce::String& productName);
+// Common application data / "Zentravo" / "Caldrine 6" / "gui" / fileName.
+juce::File getGuiImageFile(const juce::String& fileName);
+
+// "VST", "VST3", "AU", "AAX", "Standalone"; "unknown" for any other wrapper.
+juce::String getWrapperTypeName(juce::AudioProcessor::WrapperType type);
+juce::String getWrapperTypeName(const juce::AudioProcessor* processor);
+
+// Plug name, version, wrapper name, and the word size and processor this module
+// was built for: "Caldrine 6 v6.15 VST3 64-bit x64". At most 127 characters.
+juce::String getProductString(juce::AudioProcessor::WrapperType type);
+juce::String getProductString(const juce::AudioProcessor* processor);
+
+// When this module was built: "Dec  8 2022 16:27:48".
+juce::String getBuildDateString();
