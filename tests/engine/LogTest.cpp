@@ -159,7 +159,7 @@ public:
 std::string ReadFile(const std::string& path)
 {
     std::string s;
-    if (FILE* f = fopen(path.c_str(), "rb"))
+    if (FILE* f = fopen(path.c_str(), "r"))
     {
         char buf[4096];
         size_t n;

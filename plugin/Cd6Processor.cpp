@@ -1,0 +1,61 @@
+// The product's processor and the module's plug-in entry function.
+#include "Cd6Processor.h"
+
+#include "Cd6ProcessorConfig.h"
+#include "PresetRecord.h"
+#include "ZtLog.h"
+#include "ZtPrefsFile.h"
+
+Cd6Processor::Cd6Processor(ZtProcessorConfig* cfg) : ZtProcessor(MakeBusesProperties(), cfg) {}
+
+juce::AudioProcessor::BusesProperties Cd6Processor::MakeBusesProperties()
+{
+    return BusesProperties()
+        .withInput("Input", juce::AudioChannelSet::stereo(), true)
+        .withOutput("Output", juce::AudioChannelSet::stereo(), true);
+}
+
+const PlugDescriptor& Cd6Processor::getPlugDescriptor() const { return Cd6PlugDescriptor; }
+
+juce::StringArray Cd6Processor::getAlternateDisplayNames() const { return { "CD6", "Caldrn6" }; }
+
+juce::AudioProcessorEditor* Cd6Processor::createEditor() { return nullptr; }
+
+bool Cd6Processor::hasEditor() const { return false; }
+
+void Cd6Processor::getStateInformation(juce::MemoryBlock& destData) { getRawStateInformation(destData); }
+
+void Cd6Processor::setStateInformation(const void* data, int sizeInBytes)
+{
+    setRawStateInformation(data, sizeInBytes);
+    UpdateLatency();
+}
+
+bool Cd6Processor::isBusesLayoutSupported(const BusesLayout& layouts) const
+{
+    const juce::AudioChannelSet in = layouts.getMainInputChannelSet();
+    const juce::AudioChannelSet out = layouts.getMainOutputChannelSet();
+    const bool ok = (in == juce::AudioChannelSet::mono() || in == juce::AudioChannelSet::stereo()) &&
+                    out == juce::AudioChannelSet::stereo();
+    if (LogLevel >= 3)
+    {
+        const std::string inText = in.getDescription().toStdString();
+        const std::string outText = out.getDescription().toStdString();
+        LogInfo("Cd6Processor", "isBusesLayoutSupported: numIn %d (%s) numOut %d (%s), returning %d", in.size(),
+                inText.c_str(), out.size(), outText.c_str(), ok ? 1 : 0);
+    }
+    return ok;
+}
+
+bool Cd6Processor::getLockMixSetting() { return ZtPrefs::ReadLockMix(*getPrefsFile()); }
+
+void Cd6Processor::setLockMixSetting(bool lockMix) { getPrefsFile()->setValue(ZtPrefs::kLockMix, lockMix); }
+
+// The module's plug-in entry: JUCE's VST3 client layer calls it when the host
+// creates the audio component.
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    auto* processor = new Cd6Processor(new Cd6ProcessorConfig());
+    processor->init();
+    return processor;
+}

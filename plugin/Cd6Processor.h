@@ -1,0 +1,27 @@
+// The product's processor: its buses (mono or stereo in, stereo out), its state
+// chunk, its display names and its preferences.
+#pragma once
+#include "ZtProcessor.h"
+
+class Cd6Processor : public ZtProcessor
+{
+public:
+    // Takes ownership of config. createPluginFilter runs init afterwards.
+    explicit Cd6Processor(ZtProcessorConfig* config);
+
+    static BusesProperties MakeBusesProperties();
+
+    juce::StringArray getAlternateDisplayNames() const override;
+    // No editor yet: the host shows its generic parameter view.
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+    void getStateInformation(juce::MemoryBlock& destData) override;
+    void setStateInformation(const void* data, int sizeInBytes) override;
+    bool isBusesLayoutSupported(const BusesLayout& layouts) const override;
+
+    bool getLockMixSetting();
+    void setLockMixSetting(bool lockMix);
+
+protected:
+    const PlugDescriptor& getPlugDescriptor() const override;
+};
