@@ -1,0 +1,95 @@
+# Shared pieces of the 32-bit Windows scripts (sourced by scripts/test-windows
+# and scripts/package-windows): the build machine's packages, the cross build,
+# and the wine prefix. Packages: the i686 MinGW compilers (posix threads: JUCE
+# needs std::mutex), zlib for MinGW, wine in a 32-bit flavour, and deb-src
+# entries for the libpng and libjpeg source packages, which Debian does not
+# ship built for MinGW. Each step is skipped when already done.
+
+win32_apt() {
+    # Other jobs on the machine may hold the dpkg lock for a while.
+    DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 -y -q "$@"
+}
+
+win32_need_update=0
+
+win32_enable_sources() {
+    # deb-src lines for the suites the binary lines name, in a file of our own.
+    local f=/etc/apt/sources.list.d/caldrine-deb-src.sources
+    if [ -f "$f" ] || grep -rqs '^Types:.*deb-src' /etc/apt/sources.list.d/ \
+        || grep -qs '^deb-src' /etc/apt/sources.list; then
+        return 0
+    fi
+    cat > "$f" <<'SRC'
+Types: deb-src
+URIs: http://deb.debian.org/debian
+Suites: bookworm bookworm-updates
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+
+Types: deb-src
+URIs: http://deb.debian.org/debian-security
+Suites: bookworm-security
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+SRC
+    win32_need_update=1
+}
+
+win32_install_deps() {
+    if ! dpkg --print-foreign-architectures | grep -qx i386; then
+        dpkg --add-architecture i386
+        win32_need_update=1
+    fi
+    win32_enable_sources
+    local pkgs="g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686
+                libz-mingw-w64-dev wine wine32:i386 dpkg-dev cmake ninja-build python3
+                juce-modules-source"
+    local missing=""
+    for p in $pkgs; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing="$missing $p"
+    done
+    if [ -n "$missing" ] || [ "$win32_need_update" = 1 ]; then
+        win32_apt update
+    fi
+    if [ -n "$missing" ]; then
+        echo "Installing:$missing"
+        win32_apt install --no-install-recommends $missing
+    fi
+}
+
+# Configures (once) and builds the 32-bit Windows module and host in $1.
+# Release: the build that ships is the one that is tested.
+win32_build() {
+    local dir=$1
+    local root
+    root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+    if [ ! -f "$dir/CMakeCache.txt" ]; then
+        cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+              -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-i686-w64-mingw32.cmake"
+    fi
+    ninja -C "$dir" caldrine_plugin_VST3 caldrine_host
+}
+
+# The bundle folder and the host program under build folder $1.
+win32_find_bundle() {
+    find "$1" -type d -name 'Caldrine 6.vst3' -path '*/VST3/*' -prune | head -n 1
+}
+win32_find_host() {
+    find "$1" -type f \( -name caldrine-host.exe -o -name caldrine-host \) -not -path '*/CMakeFiles/*' | head -n 1
+}
+
+# A 32-bit wine prefix inside the build folder, headless and quiet; the
+# mscoree/mshtml overrides keep wine from offering its runtime installers.
+win32_wine_env() {
+    export WINEPREFIX="$1/wine-prefix"
+    export WINEARCH=win32
+    export WINEDEBUG=-all
+    export WINEDLLOVERRIDES="mscoree,mshtml="
+    # A server left over from an earlier run (one without a display in
+    # particular) must be gone before the prefix is used again.
+    wineserver -w 2>/dev/null || true
+    if [ ! -f "$WINEPREFIX/system.reg" ]; then
+        wineboot --init >/dev/null 2>&1
+        wineserver -w
+    fi
+}
