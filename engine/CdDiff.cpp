@@ -3,6 +3,12 @@
 #include <cstdlib>
 #include <cstring>
 
+// Every x86 target of the product has SSE2; elsewhere every frame runs on its own.
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+#define CALDRINE_DIFF_SSE2 1
+#include <emmintrin.h>
+#endif
+
 namespace
 {
 
@@ -75,6 +81,34 @@ void CdDiff::ProcessInterp(float** in, float** out, unsigned n)
     Render<true>(in, out, n);
 }
 
+#ifdef CALDRINE_DIFF_SSE2
+namespace
+{
+// Four frames of a ring run: the ring runs down, so the four positions of one
+// offset are ascending with the latest frame first. Vectors below hold frames in
+// that reversed order; Reverse turns input and output samples around.
+inline __m128 Reverse(__m128 v) { return _mm_shuffle_ps(v, v, _MM_SHUFFLE(0, 1, 2, 3)); }
+
+// One chain for four frames: the same products and sums per frame as the scalar
+// code. Valid when both stage delays are at least four frames, so no frame of the
+// group reads what another frame of the group writes.
+inline __m128 ChainGroup(float* r, int32_t i, int32_t in, int32_t tap1, int32_t tap2, __m128 x, __m128 c1, __m128 c2)
+{
+    float* pIn = r + ((i - 3 + in) & CdDiff::kRingMask);
+    float* pTap1 = r + ((i - 3 + tap1) & CdDiff::kRingMask);
+    float* pTap2 = r + ((i - 3 + tap2) & CdDiff::kRingMask);
+    const __m128 s = _mm_loadu_ps(pTap1);
+    const __m128 y1 = _mm_sub_ps(s, _mm_mul_ps(c1, x));
+    _mm_storeu_ps(pIn, _mm_add_ps(x, _mm_mul_ps(c1, y1)));
+    const __m128 s2 = _mm_loadu_ps(pTap2);
+    const __m128 y2 = _mm_sub_ps(s2, _mm_mul_ps(c2, y1));
+    _mm_storeu_ps(pTap1, _mm_add_ps(y1, _mm_mul_ps(c2, y2)));
+    _mm_storeu_ps(pTap2, y2);
+    return y2;
+}
+} // namespace
+#endif
+
 template <bool Interp>
 void CdDiff::Render(float** in, float** out, unsigned n)
 {
@@ -94,8 +128,40 @@ void CdDiff::Render(float** in, float** out, unsigned n)
     float* outR = out[1];
     int32_t i = writeIndex;
 
-    for (unsigned j = 0; j < n; ++j)
+#ifdef CALDRINE_DIFF_SSE2
+    // Steady coefficients and stage delays of at least four frames: four frames at
+    // a time wherever none of the six runs of positions wraps around the ring.
+    const bool grouped = !Interp && rightTap1 - rightIn >= 4 && rightTap2 - rightTap1 >= 4 && leftTap1 - leftIn >= 4
+                         && leftTap2 - leftTap1 >= 4;
+    const __m128 gc1 = _mm_set1_ps(coeff1.current);
+    const __m128 gc2 = _mm_set1_ps(coeff2.current);
+#endif
+
+    for (unsigned j = 0; j < n;)
     {
+#ifdef CALDRINE_DIFF_SSE2
+        if (grouped && j + 4 <= n && ((i + rightIn) & kRingMask) >= 3 && ((i + rightTap1) & kRingMask) >= 3
+            && ((i + rightTap2) & kRingMask) >= 3 && ((i + leftIn) & kRingMask) >= 3
+            && ((i + leftTap1) & kRingMask) >= 3 && ((i + leftTap2) & kRingMask) >= 3)
+        {
+            // The right chain runs first over all four frames: the left chain's first
+            // stage stores on the positions where the right chain reads its second
+            // stage one frame earlier, so it may store only after those reads, and
+            // it then overwrites the right chain's last-stage stores as the frame by
+            // frame order does. (The plain input stored at a chain's first position
+            // is overwritten in the same frame and read by nothing else: the group
+            // keeps it in a register.)
+            const __m128 xr = Reverse(_mm_loadu_ps(inR + j));
+            const __m128 xl = Reverse(_mm_loadu_ps(inL + j));
+            const __m128 yr = ChainGroup(r, i, rightIn, rightTap1, rightTap2, xr, gc1, gc2);
+            const __m128 yl = ChainGroup(r, i, leftIn, leftTap1, leftTap2, xl, gc1, gc2);
+            _mm_storeu_ps(outR + j, Reverse(yr));
+            _mm_storeu_ps(outL + j, Reverse(yl));
+            i = (i - 4) & kRingMask;
+            j += 4;
+            continue;
+        }
+#endif
         if constexpr (Interp)
             StepValues();
         const float c1 = coeff1.current;
@@ -130,6 +196,7 @@ void CdDiff::Render(float** in, float** out, unsigned n)
         }
 
         i = (i - 1) & kRingMask;
+        ++j;
     }
     writeIndex = i;
 }

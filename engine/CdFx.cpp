@@ -19,6 +19,13 @@
 #include "ZtCDC.h"
 #include "ZtLog.h"
 
+// Every x86 target of the product has SSE2; elsewhere the two shelves run one
+// after the other through EqObjInterp::Process.
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+#define CALDRINE_CDFX_SSE2 1
+#include <emmintrin.h>
+#endif
+
 const float DecayProfileFreqs[kDecayProfilePoints] = { 20, 43, 93, 200, 431, 928, 2000, 4309, 9283, 20000 };
 
 namespace
@@ -42,6 +49,65 @@ void MixGains(float p, float* first, float* other)
     const float q = 1.0f - p;
     *first = (float) std::cos((double) q * kPi / 2.0);
     *other = (float) std::cos((1.0 - (double) q) * kPi / 2.0);
+}
+
+// The input damping: the low shelf, then the high shelf, in place on out. While
+// both are steady (no ramp, no setting waiting) the two sections run in one loop,
+// both channels in the two double lanes: each section's arithmetic is the steady
+// section's of EqObjInterp::Process to the letter, frame by frame, so the result
+// is bit for bit the same, but the two sections' feedback chains overlap instead
+// of running one after the other.
+void RunInputDamping(EqObjInterp* lo, EqObjInterp* hi, float** out, unsigned n)
+{
+#ifdef CALDRINE_CDFX_SSE2
+    const bool steady = lo->remaining == 0 && hi->remaining == 0 && lo->heldFlag == 0 && hi->heldFlag == 0
+                        && lo->numChannels == 2 && hi->numChannels == 2;
+    if (steady)
+    {
+        const EqCoeffs& c = lo->coeffs;
+        const EqCoeffs& d = hi->coeffs;
+        const __m128d la1 = _mm_set1_pd(c.a1), la2 = _mm_set1_pd(c.a2);
+        const __m128d lb0 = _mm_set1_pd(c.b0), lb1 = _mm_set1_pd(c.b1), lb2 = _mm_set1_pd(c.b2);
+        const __m128d ha1 = _mm_set1_pd(d.a1), ha2 = _mm_set1_pd(d.a2);
+        const __m128d hb0 = _mm_set1_pd(d.b0), hb1 = _mm_set1_pd(d.b1), hb2 = _mm_set1_pd(d.b2);
+        // Lane 0 left, lane 1 right; state (w1, w2) per channel in stateA.
+        __m128d ls0 = _mm_set_pd(lo->stateA[2], lo->stateA[0]);
+        __m128d ls1 = _mm_set_pd(lo->stateA[3], lo->stateA[1]);
+        __m128d hs0 = _mm_set_pd(hi->stateA[2], hi->stateA[0]);
+        __m128d hs1 = _mm_set_pd(hi->stateA[3], hi->stateA[1]);
+        float* l = out[0];
+        float* r = out[1];
+        for (unsigned j = 0; j < n; ++j)
+        {
+            const __m128d x = _mm_set_pd((double) r[j], (double) l[j]);
+            const __m128d lw = _mm_sub_pd(_mm_sub_pd(x, _mm_mul_pd(la1, ls0)), _mm_mul_pd(la2, ls1));
+            const __m128d ly = _mm_add_pd(_mm_add_pd(_mm_mul_pd(lb0, lw), _mm_mul_pd(lb1, ls0)), _mm_mul_pd(lb2, ls1));
+            ls1 = ls0;
+            ls0 = lw;
+            // The low shelf's output is rounded to float before the high shelf
+            // takes it, as between two calls.
+            const __m128d hx = _mm_cvtps_pd(_mm_cvtpd_ps(ly));
+            const __m128d hw = _mm_sub_pd(_mm_sub_pd(hx, _mm_mul_pd(ha1, hs0)), _mm_mul_pd(ha2, hs1));
+            const __m128d hy = _mm_add_pd(_mm_add_pd(_mm_mul_pd(hb0, hw), _mm_mul_pd(hb1, hs0)), _mm_mul_pd(hb2, hs1));
+            hs1 = hs0;
+            hs0 = hw;
+            const __m128 y = _mm_cvtpd_ps(hy);
+            _mm_store_ss(l + j, y);
+            _mm_store_ss(r + j, _mm_shuffle_ps(y, y, 1));
+        }
+        _mm_storel_pd(lo->stateA + 0, ls0);
+        _mm_storeh_pd(lo->stateA + 2, ls0);
+        _mm_storel_pd(lo->stateA + 1, ls1);
+        _mm_storeh_pd(lo->stateA + 3, ls1);
+        _mm_storel_pd(hi->stateA + 0, hs0);
+        _mm_storeh_pd(hi->stateA + 2, hs0);
+        _mm_storel_pd(hi->stateA + 1, hs1);
+        _mm_storeh_pd(hi->stateA + 3, hs1);
+        return;
+    }
+#endif
+    EqObjInterp::Process(lo, out, out, n);
+    EqObjInterp::Process(hi, out, out, n);
 }
 
 // ---- change callbacks (audio thread, from Fx::Run, or at registration)
@@ -336,8 +402,7 @@ void CdFx::RunWetPath(float** out, unsigned n)
     float* earlyBuf[2] = { work[0], work[1] };
     DelayLineSet::Process(dryDelay, out, dry, n);
     DelayLineSet::Process(wetDelay, out, out, n);
-    EqObjInterp::Process(lowShelf, out, out, n);
-    EqObjInterp::Process(highShelf, out, out, n);
+    RunInputDamping(lowShelf, highShelf, out, n);
     ProcessEarlyReflections(early, out, earlyBuf, (int) n);
     diffuser->Run(earlyBuf, earlyBuf, n);
     GainRamp::Process(earlyGain, earlyBuf, earlyBuf, n);

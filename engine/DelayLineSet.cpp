@@ -138,6 +138,24 @@ unsigned RunCrossfade(DelayLine* d, const float* x, float* y, unsigned n)
     return done;
 }
 
+// n frames of x into the ring from w, and n frames from r out of it, in at most
+// two straight runs each.
+void RingWrite(float* buf, int32_t size, int32_t w, const float* x, unsigned n)
+{
+    const unsigned first = (unsigned) (size - w) < n ? (unsigned) (size - w) : n;
+    memcpy(buf + w, x, (size_t) first * sizeof(float));
+    if (first < n)
+        memcpy(buf, x + first, (size_t) (n - first) * sizeof(float));
+}
+
+void RingRead(const float* buf, int32_t size, int32_t r, float* y, unsigned n)
+{
+    const unsigned first = (unsigned) (size - r) < n ? (unsigned) (size - r) : n;
+    memcpy(y, buf + r, (size_t) first * sizeof(float));
+    if (first < n)
+        memcpy(y + first, buf, (size_t) (n - first) * sizeof(float));
+}
+
 void RunSteady(DelayLine* d, const float* x, float* y, unsigned n)
 {
     if (d->delay == 0)
@@ -146,16 +164,26 @@ void RunSteady(DelayLine* d, const float* x, float* y, unsigned n)
             CopyFloats(y, x, n);
         return;
     }
+    // Frame by frame the line stores a frame, then reads the one lag frames back.
+    // Storing a whole run first reads the same values as long as the run does not
+    // reach around to positions still to be read: at most size - lag frames.
+    // Each run's input is taken before its output is written, so in place is safe.
     float* const buf = d->buffer;
     const int32_t mask = d->mask;
+    const int32_t size = d->size;
     int32_t w = d->writeIndex;
     int32_t r = d->readIndex;
-    for (unsigned j = 0; j < n; ++j)
+    const unsigned longest = (unsigned) (size - ((w - r) & mask));
+    while (n > 0)
     {
-        buf[w] = x[j];
-        w = (w + 1) & mask;
-        y[j] = buf[r];
-        r = (r + 1) & mask;
+        const unsigned k = n < longest ? n : longest;
+        RingWrite(buf, size, w, x, k);
+        RingRead(buf, size, r, y, k);
+        w = (w + (int32_t) k) & mask;
+        r = (r + (int32_t) k) & mask;
+        x += k;
+        y += k;
+        n -= k;
     }
     d->writeIndex = w;
     d->readIndex = r;

@@ -6,6 +6,13 @@
 #include "DspUtil.h"
 #include "GainRamp.h"
 
+// Every x86 target of the product has SSE2; elsewhere the tap sums fall back to
+// plain loops with the same arithmetic.
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+#define CALDRINE_ER_SSE2 1
+#include <emmintrin.h>
+#endif
+
 namespace
 {
 
@@ -46,8 +53,72 @@ void ComputeTaps(EarlyReflections* er)
     }
 }
 
-// Writes each input sample into its line before reading the taps, so a tap of
-// delay 0 returns the current input and out may be in.
+// Frames summed per pass of the tap loop, at most: eight vectors of four, so that
+// eight independent addition chains hide the adder's latency (four on 32-bit x86,
+// which has only eight vector registers). The line keeps this many samples past
+// its end as a copy of its start, so a pass reads its taps as straight runs
+// without testing for the wrap.
+constexpr int32_t kSumFrames = 32;
+#if defined(__x86_64__) || defined(_M_X64)
+constexpr int kPassVectors = 8;
+#else
+constexpr int kPassVectors = 4;
+#endif
+constexpr int32_t kPassFrames = 4 * kPassVectors;
+static_assert(kPassFrames <= kSumFrames, "a pass reads at most kSumFrames past a tap");
+
+// Stores n frames of x at w (n at most kSumFrames) and refreshes the copy past the
+// end when the stores touched the line's start.
+inline void WriteFrames(EarlyReflections* er, float* line, int32_t w, const float* x, int32_t n)
+{
+    const int32_t length = er->bufferLength;
+    const int32_t first = length - w < n ? length - w : n;
+    std::memcpy(line + w, x, sizeof(float) * (size_t)first);
+    if (first < n)
+        std::memcpy(line, x + first, sizeof(float) * (size_t)(n - first));
+    if (w < kSumFrames || first < n)
+        std::memcpy(line + length, line, sizeof(float) * (size_t)kSumFrames);
+}
+
+// Each frame's sum is formed exactly as one running sum over the taps in their
+// order, starting from 0 (the frames only share the loop): the result does not
+// depend on how frames are grouped or on the block boundaries.
+//
+// A pass stores its input frames before reading any tap, so a tap of delay 0
+// returns the current input and out may be in. Storing up to kSumFrames - 1
+// frames early is safe because the line is at least that much longer than the
+// longest delay (see CreateEarlyReflections).
+template <int kVectors>
+inline void SumPass(const float* line, const int32_t* delays, const float* gains, int32_t taps, int32_t w,
+                    int32_t mask, float* y)
+{
+#ifdef CALDRINE_ER_SSE2
+    __m128 acc[kVectors];
+    for (int v = 0; v < kVectors; ++v)
+        acc[v] = _mm_setzero_ps();
+    for (int32_t j = 0; j < taps; ++j)
+    {
+        const float* p = line + ((w - delays[j]) & mask);
+        const __m128 g = _mm_set1_ps(gains[j]);
+        for (int v = 0; v < kVectors; ++v)
+            acc[v] = _mm_add_ps(acc[v], _mm_mul_ps(_mm_loadu_ps(p + 4 * v), g));
+    }
+    for (int v = 0; v < kVectors; ++v)
+        _mm_storeu_ps(y + 4 * v, acc[v]);
+#else
+    float acc[4 * kVectors] = {};
+    for (int32_t j = 0; j < taps; ++j)
+    {
+        const float* p = line + ((w - delays[j]) & mask);
+        const float g = gains[j];
+        for (int k = 0; k < 4 * kVectors; ++k)
+            acc[k] += p[k] * g;
+    }
+    for (int k = 0; k < 4 * kVectors; ++k)
+        y[k] = acc[k];
+#endif
+}
+
 void SumTaps(EarlyReflections* er, const float* const* in, float* const* out, int frames)
 {
     const int32_t mask = er->indexMask;
@@ -61,21 +132,24 @@ void SumTaps(EarlyReflections* er, const float* const* in, float* const* out, in
         const float* x = in[c];
         float* y = out[c];
         int32_t w = start;
-        for (int i = 0; i < frames; ++i)
+        int i = 0;
+        for (; i + kPassFrames <= frames; i += kPassFrames)
         {
-            line[w] = x[i];
+            WriteFrames(er, line, w, x + i, kPassFrames);
+            SumPass<kPassVectors>(line, delays, gains, taps, w, mask, y + i);
+            w = (w + kPassFrames) & mask;
+        }
+        for (; i + 4 <= frames; i += 4)
+        {
+            WriteFrames(er, line, w, x + i, 4);
+            SumPass<1>(line, delays, gains, taps, w, mask, y + i);
+            w = (w + 4) & mask;
+        }
+        for (; i < frames; ++i)
+        {
+            WriteFrames(er, line, w, x + i, 1);
             float sum = 0.0f;
-            int32_t j = 0;
-            // Unrolled by four with one running sum: the same order of additions as
-            // the plain loop, so results do not depend on the tap count's remainder.
-            for (; j + 4 <= taps; j += 4)
-            {
-                sum += line[(w - delays[j]) & mask] * gains[j];
-                sum += line[(w - delays[j + 1]) & mask] * gains[j + 1];
-                sum += line[(w - delays[j + 2]) & mask] * gains[j + 2];
-                sum += line[(w - delays[j + 3]) & mask] * gains[j + 3];
-            }
-            for (; j < taps; ++j)
+            for (int32_t j = 0; j < taps; ++j)
                 sum += line[(w - delays[j]) & mask] * gains[j];
             y[i] = sum;
             w = (w + 1) & mask;
@@ -139,8 +213,9 @@ EarlyReflections* CreateEarlyReflections(float sampleRate, float maxTimeSeconds)
     er->sampleRate = sampleRate;
     er->fadeBufferLength = (int32_t)((double)sampleRate * kInitialFadeSeconds);
     er->maxDelay = (int32_t)(sampleRate * maxTimeSeconds);
+    // Room for a tap pass to store its frames before reading the longest tap.
     er->bufferLength = 1;
-    while (er->bufferLength < er->maxDelay)
+    while (er->bufferLength < er->maxDelay + kSumFrames)
         er->bufferLength *= 2;
     er->indexMask = er->bufferLength - 1;
 
@@ -148,7 +223,7 @@ EarlyReflections* CreateEarlyReflections(float sampleRate, float maxTimeSeconds)
     for (int c = 0; c < 2; ++c)
     {
         er->tapCounts[c] = 0;
-        er->delayLines[c] = static_cast<float*>(std::calloc((size_t)er->bufferLength, sizeof(float)));
+        er->delayLines[c] = static_cast<float*>(std::calloc((size_t)(er->bufferLength + kSumFrames), sizeof(float)));
         er->tapDelays[c] = static_cast<int32_t*>(std::calloc(kReflectionMaxTaps, sizeof(int32_t)));
         er->tapGains[c] = static_cast<float*>(std::calloc(kReflectionMaxTaps, sizeof(float)));
         er->fadeBuffers[c] = static_cast<float*>(std::calloc((size_t)(er->fadeBufferLength > 0 ? er->fadeBufferLength : 1), sizeof(float)));
@@ -189,7 +264,7 @@ void FreeEarlyReflections(EarlyReflections* er)
 void ClearEarlyReflections(EarlyReflections* er)
 {
     for (int c = 0; c < 2; ++c)
-        std::memset(er->delayLines[c], 0, sizeof(float) * (size_t)er->bufferLength);
+        std::memset(er->delayLines[c], 0, sizeof(float) * (size_t)(er->bufferLength + kSumFrames));
 }
 
 void SetReflectionPattern(EarlyReflections* er, const ReflectionPattern* pattern)

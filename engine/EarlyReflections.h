@@ -19,8 +19,8 @@ struct EarlyReflections
     int32_t numChannels;       // always 2
     float sampleRate;          // Hz
     int32_t maxDelay;          // samples; taps at or beyond it are silenced
-    float* delayLines[2];      // bufferLength floats each
-    int32_t bufferLength;      // power of two, at least maxDelay
+    float* delayLines[2];      // bufferLength floats each, then a copy of the first 32
+    int32_t bufferLength;      // power of two, at least maxDelay + 32
     int32_t indexMask;         // bufferLength - 1
     int32_t writePos;          // shared by both channels
     int32_t fadeBufferLength;  // capacity of the fade buffers in samples; only grows

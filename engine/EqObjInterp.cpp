@@ -6,6 +6,12 @@
 
 #include "ZtLog.h"
 
+// Every x86 target of the product has SSE2; elsewhere each channel runs on its own.
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+#define CALDRINE_EQ_SSE2 1
+#include <emmintrin.h>
+#endif
+
 namespace
 {
 
@@ -232,6 +238,38 @@ inline float RunSection(const EqCoeffs& c, double* s, float x)
     return (float) y;
 }
 
+#ifdef CALDRINE_EQ_SSE2
+// RunSection for two channels at once, one per double lane: the same products and
+// sums in the same order, so each channel's output is bit for bit the one-channel
+// result. s0 holds (w1 left, w1 right), s1 (w2 left, w2 right).
+void RunSectionPair(const EqCoeffs& c, double* stateLeft, double* stateRight, const float* xl, const float* xr,
+                    float* yl, float* yr, unsigned n)
+{
+    const __m128d a1 = _mm_set1_pd(c.a1);
+    const __m128d a2 = _mm_set1_pd(c.a2);
+    const __m128d b0 = _mm_set1_pd(c.b0);
+    const __m128d b1 = _mm_set1_pd(c.b1);
+    const __m128d b2 = _mm_set1_pd(c.b2);
+    __m128d s0 = _mm_set_pd(stateRight[0], stateLeft[0]);
+    __m128d s1 = _mm_set_pd(stateRight[1], stateLeft[1]);
+    for (unsigned j = 0; j < n; ++j)
+    {
+        const __m128d x = _mm_set_pd((double) xr[j], (double) xl[j]);
+        const __m128d w = _mm_sub_pd(_mm_sub_pd(x, _mm_mul_pd(a1, s0)), _mm_mul_pd(a2, s1));
+        const __m128d y = _mm_add_pd(_mm_add_pd(_mm_mul_pd(b0, w), _mm_mul_pd(b1, s0)), _mm_mul_pd(b2, s1));
+        s1 = s0;
+        s0 = w;
+        const __m128 yf = _mm_cvtpd_ps(y);
+        _mm_store_ss(yl + j, yf);
+        _mm_store_ss(yr + j, _mm_shuffle_ps(yf, yf, 1));
+    }
+    _mm_storel_pd(stateLeft, s0);
+    _mm_storeh_pd(stateRight, s0);
+    _mm_storel_pd(stateLeft + 1, s1);
+    _mm_storeh_pd(stateRight + 1, s1);
+}
+#endif
+
 bool RampPastFirstCall(const EqObjInterp* eq)
 {
     return eq->remaining != 0 && eq->remaining != eq->rampLength;
@@ -423,6 +461,17 @@ bool EqObjInterp::Process(EqObjInterp* eq, float* const* in, float* const* out, 
         if (eq->remaining == 0)
         {
             const unsigned m = n - done;
+#ifdef CALDRINE_EQ_SSE2
+            if (channels == 2)
+            {
+                // Both channels are read before either is written for a frame, so in
+                // place is safe.
+                RunSectionPair(eq->coeffs, eq->stateA, eq->stateA + 2, in[0] + done, in[1] + done, out[0] + done,
+                               out[1] + done, m);
+                done = n;
+                break;
+            }
+#endif
             for (int c = 0; c < channels; ++c)
             {
                 const float* x = in[c] + done;

@@ -2,6 +2,13 @@
 
 #include <cstdlib>
 
+// Every x86 target of the product has SSE2; elsewhere plain loops do the same
+// products.
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+#define CALDRINE_GAIN_SSE2 1
+#include <emmintrin.h>
+#endif
+
 GainRamp* GainRamp::Create()
 {
     GainRamp* r = static_cast<GainRamp*>(calloc(1, sizeof(GainRamp)));
@@ -88,12 +95,28 @@ void GainRamp::Apply(GainRamp* ramp, float* const* in, float* const* out, unsign
         const float* x = in[c];
         float* y = out[c];
         unsigned j = 0;
+#ifdef CALDRINE_GAIN_SSE2
+        // Each group of frames is loaded before it is stored, so in place (the
+        // usual case, which defeats the compiler's own vectorising) is safe.
+        const __m128 gv = _mm_set1_ps(g);
+        for (; j + 8 <= n; j += 8)
+        {
+            const __m128 a = _mm_loadu_ps(x + j);
+            const __m128 b = _mm_loadu_ps(x + j + 4);
+            _mm_storeu_ps(y + j, _mm_mul_ps(a, gv));
+            _mm_storeu_ps(y + j + 4, _mm_mul_ps(b, gv));
+        }
+#endif
         for (; j + 4 <= n; j += 4)
         {
-            y[j] = x[j] * g;
-            y[j + 1] = x[j + 1] * g;
-            y[j + 2] = x[j + 2] * g;
-            y[j + 3] = x[j + 3] * g;
+            const float a0 = x[j];
+            const float a1 = x[j + 1];
+            const float a2 = x[j + 2];
+            const float a3 = x[j + 3];
+            y[j] = a0 * g;
+            y[j + 1] = a1 * g;
+            y[j + 2] = a2 * g;
+            y[j + 3] = a3 * g;
         }
         for (; j < n; ++j)
             y[j] = x[j] * g;

@@ -4,11 +4,27 @@
 #include <cstdlib>
 #include <new>
 
+// Every x86 target of the product has SSE2; elsewhere the plain loop alone runs.
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+#define CALDRINE_METER_SSE2 1
+#include <emmintrin.h>
+#endif
+
 namespace
 {
 // Below this magnitude a sample is taken as silence and written as 0, so that
 // nothing downstream (host meters, the next plug-in) sees denormal-range values.
 constexpr double kSilenceFloor = 1e-10;
+
+// The smallest float not below kSilenceFloor: for any float a, (double) a <
+// kSilenceFloor exactly when a < this, so four samples compare at once in single
+// precision.
+float SilenceFloorFloat()
+{
+    const float f = (float) kSilenceFloor;
+    return (double) f < kSilenceFloor ? std::nextafter(f, 1.0f) : f;
+}
+const float kSilenceFloorFloat = SilenceFloorFloat();
 }
 
 PeakMeter* PeakMeter::Create(int32_t numChannels)
@@ -39,7 +55,36 @@ void UpdatePeakMeter(PeakMeter* meter, float* const* channels, unsigned n)
     {
         float* x = channels[c];
         float peak = meter->peak[c].load();
-        for (unsigned j = 0; j < n; ++j)
+        unsigned j = 0;
+#ifdef CALDRINE_METER_SSE2
+        if (n >= 8)
+        {
+            // Per lane the scalar rule below: max(a, p) is a only when a > p, so a
+            // NaN never raises a peak; the lanes' peaks then combine the same way.
+            const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+            const __m128 floor = _mm_set1_ps(kSilenceFloorFloat);
+            __m128 p0 = _mm_set1_ps(peak);
+            __m128 p1 = p0;
+            for (; j + 8 <= n; j += 8)
+            {
+                const __m128 v0 = _mm_loadu_ps(x + j);
+                const __m128 v1 = _mm_loadu_ps(x + j + 4);
+                const __m128 a0 = _mm_and_ps(v0, absMask);
+                const __m128 a1 = _mm_and_ps(v1, absMask);
+                p0 = _mm_max_ps(a0, p0);
+                p1 = _mm_max_ps(a1, p1);
+                _mm_storeu_ps(x + j, _mm_andnot_ps(_mm_cmplt_ps(a0, floor), v0));
+                _mm_storeu_ps(x + j + 4, _mm_andnot_ps(_mm_cmplt_ps(a1, floor), v1));
+            }
+            float lanes[8];
+            _mm_storeu_ps(lanes, p0);
+            _mm_storeu_ps(lanes + 4, p1);
+            for (float l : lanes)
+                if (l > peak)
+                    peak = l;
+        }
+#endif
+        for (; j < n; ++j)
         {
             const float a = std::fabs(x[j]);
             if (a > peak)
