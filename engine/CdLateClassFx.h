@@ -30,8 +30,12 @@ struct CdLateParams
 // Sine and cosine tables of the modulation oscillators: 256 (value, delta)
 // pairs, value 0.5 + 0.5 sin (or cos) of k / 256 of a cycle, delta the step to
 // the next value, both to six decimals.
-extern const float kLateSineTable[512];
-extern const float kLateCosineTable[512];
+// Modulation tables of 256 (value, delta) pairs: value 0.5 + 0.5 sin (or cos) of
+// 2 pi k / 256. The cosine table points into the sine table's data.
+constexpr int kLateQuarterFloats = 128;
+constexpr int kLateTableFloats = 512 + kLateQuarterFloats;
+extern const float kLateSineTable[kLateTableFloats];
+extern const float* const kLateCosineTable;
 
 // One modulation oscillator, advanced once per control block, and the delay it
 // currently asks for: d whole frames plus the fraction f.

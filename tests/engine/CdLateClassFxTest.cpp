@@ -137,3 +137,20 @@ TEST(CdLateDamping, RampOnlyWhileRunning)
     EXPECT_EQ(plate.highCur.b0, plate.highTarget.b0);
     EXPECT_EQ(plate.remaining, 0u);
 }
+
+TEST(CdLateTables, SineAndCosinePairsToSixDecimals)
+{
+    // value[k] = 0.5 + 0.5 sin|cos(2 pi k / 256), delta[k] = value[k + 1] - value[k],
+    // wrapping at 256; every entry of both tables as the oscillators read them.
+    const double twoPi = 6.283185307179586;
+    for (int k = 0; k < 256; ++k)
+    {
+        const int k1 = (k + 1) % 256;
+        const double s0 = 0.5 + 0.5 * sin(twoPi * k / 256), s1 = 0.5 + 0.5 * sin(twoPi * k1 / 256);
+        const double c0 = 0.5 + 0.5 * cos(twoPi * k / 256), c1 = 0.5 + 0.5 * cos(twoPi * k1 / 256);
+        EXPECT_NEAR(kLateSineTable[2 * k], s0, 6e-7) << k;
+        EXPECT_NEAR(kLateSineTable[2 * k + 1], s1 - s0, 1.1e-6) << k;
+        EXPECT_NEAR(kLateCosineTable[2 * k], c0, 6e-7) << k;
+        EXPECT_NEAR(kLateCosineTable[2 * k + 1], c1 - c0, 1.1e-6) << k;
+    }
+}
