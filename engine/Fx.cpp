@@ -77,6 +77,35 @@ void ArrayList::Pop(void* itemOut)
 
 // ---------------------------------------------------------------- Fx
 
+namespace
+{
+// Copies of a block's channel pointers (main and side-chain inputs, outputs),
+// advanced piece by piece while a block is split.
+struct ChannelCursor
+{
+    ChannelCursor(const Fx& fx, float** inPtrs, float** outPtrs)
+        : nIn(fx.numIn + fx.numSc < Fx::kMaxRunChannels ? fx.numIn + fx.numSc : Fx::kMaxRunChannels),
+          nOut(fx.numOut < Fx::kMaxRunChannels ? fx.numOut : Fx::kMaxRunChannels)
+    {
+        for (int c = 0; c < nIn; ++c)
+            in[c] = inPtrs[c];
+        for (int c = 0; c < nOut; ++c)
+            out[c] = outPtrs[c];
+    }
+    void Advance(unsigned frames)
+    {
+        for (int c = 0; c < nIn; ++c)
+            in[c] += frames;
+        for (int c = 0; c < nOut; ++c)
+            out[c] += frames;
+    }
+    const int nIn;
+    const int nOut;
+    float* in[Fx::kMaxRunChannels];
+    float* out[Fx::kMaxRunChannels];
+};
+}  // namespace
+
 Fx::Fx(float rate, const char* fxName)
     : name(fxName != nullptr ? fxName : ""),
       params(static_cast<FxParam**>(calloc(16, sizeof(FxParam*)))),
@@ -163,14 +192,7 @@ void Fx::Run(float** in, float** out, unsigned n)
         return;
     }
 
-    float* inCopy[kMaxRunChannels];
-    float* outCopy[kMaxRunChannels];
-    const int nIn = numIn + numSc < kMaxRunChannels ? numIn + numSc : kMaxRunChannels;
-    const int nOut = numOut < kMaxRunChannels ? numOut : kMaxRunChannels;
-    for (int c = 0; c < nIn; ++c)
-        inCopy[c] = in[c];
-    for (int c = 0; c < nOut; ++c)
-        outCopy[c] = out[c];
+    ChannelCursor cur(*this, in, out);
     if (n == 0)
         return;
 
@@ -181,13 +203,10 @@ void Fx::Run(float** in, float** out, unsigned n)
             BlockUpdate();
         const unsigned room = blockSize - blockPos;
         const unsigned piece = room < left ? room : left;
-        Process(inCopy, outCopy, piece);
+        Process(cur.in, cur.out, piece);
         if (postProcess)
-            PostProcess(inCopy, outCopy, piece);
-        for (int c = 0; c < nIn; ++c)
-            inCopy[c] += piece;
-        for (int c = 0; c < nOut; ++c)
-            outCopy[c] += piece;
+            PostProcess(cur.in, cur.out, piece);
+        cur.Advance(piece);
         blockPos += piece;
         if (blockPos >= blockSize)
             blockPos = 0;
@@ -233,14 +252,7 @@ void InterpFx::Reset()
 
 void InterpFx::Process(float** in, float** out, unsigned n)
 {
-    float* inCopy[kMaxRunChannels];
-    float* outCopy[kMaxRunChannels];
-    const int nIn = numIn + numSc < kMaxRunChannels ? numIn + numSc : kMaxRunChannels;
-    const int nOut = numOut < kMaxRunChannels ? numOut : kMaxRunChannels;
-    for (int c = 0; c < nIn; ++c)
-        inCopy[c] = in[c];
-    for (int c = 0; c < nOut; ++c)
-        outCopy[c] = out[c];
+    ChannelCursor cur(*this, in, out);
     if (n == 0)
         return;
 
@@ -255,11 +267,8 @@ void InterpFx::Process(float** in, float** out, unsigned n)
                 beginPending = false;
             }
             const unsigned piece = remaining < left ? remaining : left;
-            ProcessInterp(inCopy, outCopy, piece);
-            for (int c = 0; c < nIn; ++c)
-                inCopy[c] += piece;
-            for (int c = 0; c < nOut; ++c)
-                outCopy[c] += piece;
+            ProcessInterp(cur.in, cur.out, piece);
+            cur.Advance(piece);
             remaining -= piece;
             left -= piece;
             if (remaining == 0)
@@ -273,7 +282,7 @@ void InterpFx::Process(float** in, float** out, unsigned n)
         }
         else
         {
-            ProcessSteady(inCopy, outCopy, left);
+            ProcessSteady(cur.in, cur.out, left);
             return;
         }
     }
