@@ -1,9 +1,17 @@
 #include "CdHall.h"
 
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 
 #include "ZtLog.h"
+
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+#include <emmintrin.h>
+#define HALL_SSE2 1
+#else
+#define HALL_SSE2 0
+#endif
 
 const float kHallTapGains[5] = { 0.875f, -0.375f, 0.375f, 0.156f, -0.375f };
 
@@ -136,58 +144,77 @@ void CdHall<N>::Clear()
     ClearCrossings();
 }
 
-template <int32_t N>
-template <bool Interp>
-void CdHall<N>::RunRing(const int32_t* ring, int32_t h, int32_t target, const CdLateOsc& osc)
+// Cells a frame touches, as offsets from the frame's write position. Within a run
+// of frames in which no cell's index wraps past the start of the buffer, every
+// cell of frame t is base[off - t], so the loop needs neither a mask nor a branch.
+namespace
 {
-    const float c1 = k1.current, c2 = k2.current;
-    // Allpass 1, its output straight into allpass 2.
-    float x = At(ring[0]);
-    float y = At(ring[1]) - c1 * x;
-    At(ring[0]) = x + c1 * y;
-    const float y2 = At(ring[2]) - c2 * y;
-    At(ring[1]) = y + c2 * y2;
-    At(ring[2]) = y2;
+enum HallCell : int
+{
+    // ring 1: the ring's boundaries 0..9, then the two modulation reads and the target
+    kR1 = 0,
+    kR1ModA = 10,
+    kR1ModB = 11,
+    kR1Target = 12,
+    // ring 2: boundaries 0..10, modulation reads, target
+    kR2 = 13,
+    kR2ModA = 24,
+    kR2ModB = 25,
+    kR2Target = 26,
+    kTapR = 27,
+    kTapL = 32,
+    kOldTapR = 37,
+    kOldTapL = 42,
+    kHallCells = 47
+};
 
-    // Nested allpass: the inner one sits in the first part of the outer's line.
-    {
-        const float g = n1o.current, hh = n1i.current;
-        const int32_t p = ring[3], r = ring[4], q = ring[5];
-        x = At(p);
-        const float yo = At(q) - g * x;
-        At(q) = yo;
-        const float v = g * yo + x;
-        const float z = At(r) - hh * v;
-        At(r) = z;
-        At(p) = hh * z + v;
-    }
-
-    // Doubly nested allpass.
-    {
-        const float go = n2o.current, gm = n2m.current, gi = n2i.current;
-        const int32_t p = ring[6], inner = ring[7], middle = ring[8], q = ring[9];
-        x = At(p);
-        const float y1 = At(q) - go * x;
-        At(q) = y1;
-        const float u1 = go * y1 + x;
-        const float ym = At(middle) - gm * u1;
-        At(middle) = ym;
-        const float u2 = gm * ym + u1;
-        const float y3 = At(inner) - gi * u2;
-        At(inner) = y3;
-        At(p) = gi * y3 + u2;
-    }
-
-    // Modulation of the innermost line.
-    const float mod = At(h + osc.delay) * osc.oneMinusFrac + At(h + osc.delayPlusOne) * osc.frac;
-    if (Interp)
-    {
-        const float m = modMix.current;
-        At(target) = mod * m + (1.0f - m) * At(target);
-    }
-    else
-        At(target) = mod;
+// The crossing's shelf pair on locally held coefficients and states: the same
+// operations in the same order as CdLateClassFx::RunShelves<false>.
+inline float HallShelves(const EqCoeffs& l, const EqCoeffs& h, double* lowState, double* highState, float x)
+{
+    const double w = (double) x - l.a1 * lowState[0] - l.a2 * lowState[1];
+    const float lo = (float) (l.b0 * w + l.b1 * lowState[0] + l.b2 * lowState[1]);
+    lowState[1] = lowState[0];
+    lowState[0] = w;
+    const double v = (double) lo - h.a1 * highState[0] - h.a2 * highState[1];
+    const float hi = (float) (h.b0 * v + h.b1 * highState[0] + h.b2 * highState[1]);
+    highState[1] = highState[0];
+    highState[0] = v;
+    return hi;
 }
+
+#if HALL_SSE2
+// Both crossings' shelf pairs side by side, crossing 1 in lane 0 and crossing 2
+// in lane 1: per lane the same double operations in the same order as
+// HallShelves, so each lane's result is bit for bit the scalar one.
+struct HallShelfLanes
+{
+    __m128d lo0, lo1, hi0, hi1;  // previous internal values per section, lanes (1, 2)
+};
+
+inline void HallShelvesPair(const EqCoeffs& l, const EqCoeffs& h, HallShelfLanes& st, float x1, float x2, float* s1,
+                            float* s2)
+{
+    const __m128d x = _mm_cvtps_pd(_mm_set_ps(0.0f, 0.0f, x2, x1));
+    const __m128d w = _mm_sub_pd(_mm_sub_pd(x, _mm_mul_pd(_mm_set1_pd(l.a1), st.lo0)),
+                                 _mm_mul_pd(_mm_set1_pd(l.a2), st.lo1));
+    const __m128d lo = _mm_add_pd(_mm_add_pd(_mm_mul_pd(_mm_set1_pd(l.b0), w), _mm_mul_pd(_mm_set1_pd(l.b1), st.lo0)),
+                                  _mm_mul_pd(_mm_set1_pd(l.b2), st.lo1));
+    st.lo1 = st.lo0;
+    st.lo0 = w;
+    const __m128d lod = _mm_cvtps_pd(_mm_cvtpd_ps(lo));
+    const __m128d v = _mm_sub_pd(_mm_sub_pd(lod, _mm_mul_pd(_mm_set1_pd(h.a1), st.hi0)),
+                                 _mm_mul_pd(_mm_set1_pd(h.a2), st.hi1));
+    const __m128d hi = _mm_add_pd(_mm_add_pd(_mm_mul_pd(_mm_set1_pd(h.b0), v), _mm_mul_pd(_mm_set1_pd(h.b1), st.hi0)),
+                                  _mm_mul_pd(_mm_set1_pd(h.b2), st.hi1));
+    st.hi1 = st.hi0;
+    st.hi0 = v;
+    const __m128 hf = _mm_cvtpd_ps(hi);
+    *s1 = _mm_cvtss_f32(hf);
+    *s2 = _mm_cvtss_f32(_mm_shuffle_ps(hf, hf, 1));
+}
+#endif
+}  // namespace
 
 template <int32_t N>
 template <bool Interp>
@@ -203,45 +230,221 @@ void CdHall<N>::Render(float** in, float** out, unsigned n)
     }
     const float* inL = in[0];
     const float* inR = in[1];
-    const int32_t ring1End = ring1[9];
-    const int32_t ring2End = ring2[10];
-    const int32_t b1 = ring2[0];
 
-    for (unsigned j = 0; j < n; ++j)
+    // Positions relative to the write index; the oscillators move only between
+    // control blocks, so their reads stay put for the whole call.
+    int32_t pos[kHallCells];
+    for (int k = 0; k < 10; ++k)
+        pos[kR1 + k] = ring1[k];
+    pos[kR1ModA] = ring1[10] + osc1.delay;
+    pos[kR1ModB] = ring1[10] + osc1.delayPlusOne;
+    pos[kR1Target] = ring1[11];
+    for (int k = 0; k < 11; ++k)
+        pos[kR2 + k] = ring2[k];
+    pos[kR2ModA] = ring2[11] + osc2.delay;
+    pos[kR2ModB] = ring2[11] + osc2.delayPlusOne;
+    pos[kR2Target] = ring2[12];
+    for (int k = 0; k < 5; ++k)
     {
-        if (Interp)
-            StepValues();
-        const float G = loopGain.current;
+        pos[kTapR + k] = tapRight[k];
+        pos[kTapL + k] = tapLeft[k];
+        pos[kOldTapR + k] = oldTapRight[k];
+        pos[kOldTapL + k] = oldTapLeft[k];
+    }
+    const int cells = Interp ? kHallCells : kOldTapR;
 
-        // First crossing: the damped end of ring 2 and the right input head ring 1.
-        At(0) = RunShelves<false>(lowState1, highState1, G * At(ring2End)) + inR[j];
-        RunRing<Interp>(ring1, ring1[10], ring1[11], osc1);
-        // Second crossing: the end of ring 1 (just written) and the left input head ring 2.
-        At(b1) = RunShelves<false>(lowState2, highState2, G * At(ring1End)) + inL[j];
-        RunRing<Interp>(ring2, ring2[11], ring2[12], osc2);
+    const float f1 = osc1.frac, g1 = osc1.oneMinusFrac;
+    const float f2 = osc2.frac, g2 = osc2.oneMinusFrac;
 
-        float r = 0.0f;
-        float l = 0.0f;
-        for (int k = 0; k < 5; ++k)
-            r += tapGain[k].current * At(tapRight[k]);
-        for (int k = 0; k < 5; ++k)
-            l += tapGain[k].current * At(tapLeft[k]);
-        if (Interp)
+    // Steady: coefficients, gains and the shelves held locally (the buffer's
+    // float stores would otherwise force them to be reloaded every frame).
+    float c1 = k1.current, c2 = k2.current, a1o = n1o.current, a1i = n1i.current;
+    float bo = n2o.current, bm = n2m.current, bi = n2i.current, G = loopGain.current;
+    float t0 = tapGain[0].current, t1 = tapGain[1].current, t2 = tapGain[2].current, t3 = tapGain[3].current,
+          t4 = tapGain[4].current;
+    const EqCoeffs lc = lowCur, hc = highCur;
+    double ls1[2] = { lowState1[0], lowState1[1] }, hs1[2] = { highState1[0], highState1[1] };
+    double ls2[2] = { lowState2[0], lowState2[1] }, hs2[2] = { highState2[0], highState2[1] };
+#if HALL_SSE2
+    HallShelfLanes lanes = { _mm_set_pd(ls2[0], ls1[0]), _mm_set_pd(ls2[1], ls1[1]), _mm_set_pd(hs2[0], hs1[0]),
+                             _mm_set_pd(hs2[1], hs1[1]) };
+#endif
+
+    int32_t w = writeIndex;
+    unsigned j = 0;
+    while (j < n)
+    {
+        ptrdiff_t off[kHallCells];
+        int32_t room = w;  // frames before the lowest cell would wrap, less one
+        for (int k = 0; k < cells; ++k)
         {
-            // During a resize the old tap positions fade out under the new ones.
-            for (int k = 0; k < 5; ++k)
-                r += oldTapGain[k].current * At(oldTapRight[k]);
-            for (int k = 0; k < 5; ++k)
-                l += oldTapGain[k].current * At(oldTapLeft[k]);
+            const int32_t idx = (w + pos[k]) & kMask;
+            off[k] = (ptrdiff_t) idx - w;
+            if (idx < room)
+                room = idx;
         }
-        outR[j] = r;
-        outL[j] = l;
+        const unsigned run = (n - j) < (unsigned) room + 1u ? (n - j) : (unsigned) room + 1u;
+        float* const base = buffer + w;
+        for (unsigned t = 0; t < run; ++t)
+        {
+            float* const b = base - t;
+            if constexpr (Interp)
+            {
+                StepValues();
+                c1 = k1.current;
+                c2 = k2.current;
+                a1o = n1o.current;
+                a1i = n1i.current;
+                bo = n2o.current;
+                bm = n2m.current;
+                bi = n2i.current;
+                G = loopGain.current;
+                t0 = tapGain[0].current;
+                t1 = tapGain[1].current;
+                t2 = tapGain[2].current;
+                t3 = tapGain[3].current;
+                t4 = tapGain[4].current;
+            }
 
-        writeIndex = writeIndex - 1;
-        if (writeIndex < 0)
-            writeIndex += N;
-        if (Interp)
-            StepShelves();
+            // One ring from its head through its modulation; o: the ring's
+            // boundaries, then its modulation reads ma, mb (weights g, f) and target mt.
+            auto runRing = [&](const ptrdiff_t* o, ptrdiff_t ma, ptrdiff_t mb, ptrdiff_t mt, float g, float f) {
+                // Allpass 1, its output straight into allpass 2.
+                float x = b[o[0]];
+                const float y = b[o[1]] - c1 * x;
+                b[o[0]] = x + c1 * y;
+                const float y2 = b[o[2]] - c2 * y;
+                b[o[1]] = y + c2 * y2;
+                b[o[2]] = y2;
+
+                // Nested allpass: the inner one sits in the first part of the outer's line.
+                x = b[o[3]];
+                const float yo = b[o[5]] - a1o * x;
+                b[o[5]] = yo;
+                const float v = a1o * yo + x;
+                const float z = b[o[4]] - a1i * v;
+                b[o[4]] = z;
+                b[o[3]] = a1i * z + v;
+
+                // Doubly nested allpass.
+                x = b[o[6]];
+                const float y1 = b[o[9]] - bo * x;
+                b[o[9]] = y1;
+                const float u1 = bo * y1 + x;
+                const float ym = b[o[8]] - bm * u1;
+                b[o[8]] = ym;
+                const float u2 = bm * ym + u1;
+                const float y3 = b[o[7]] - bi * u2;
+                b[o[7]] = y3;
+                b[o[6]] = bi * y3 + u2;
+
+                // Modulation of the innermost line.
+                const float mod = b[ma] * g + b[mb] * f;
+                if constexpr (Interp)
+                {
+                    const float m = modMix.current;
+                    b[mt] = mod * m + (1.0f - m) * b[mt];
+                }
+                else
+                    b[mt] = mod;
+            };
+
+#if HALL_SSE2
+            if constexpr (!Interp)
+            {
+                // Ring 2's head reads the end of ring 1, which ring 1 writes this
+                // frame from cells no earlier step of the frame touches: computed
+                // ahead here (the same value ring 1 stores below), both crossings
+                // run together and both rings then start from their heads.
+                const float y1 = b[off[kR1 + 9]] - bo * b[off[kR1 + 6]];
+                float s1, s2;
+                HallShelvesPair(lc, hc, lanes, G * b[off[kR2 + 10]], G * y1, &s1, &s2);
+                // First crossing: the damped end of ring 2 and the right input head ring 1.
+                b[off[kR1]] = s1 + inR[j + t];
+                // Second crossing: the end of ring 1 and the left input head ring 2.
+                b[off[kR2]] = s2 + inL[j + t];
+                runRing(off + kR1, off[kR1ModA], off[kR1ModB], off[kR1Target], g1, f1);
+                runRing(off + kR2, off[kR2ModA], off[kR2ModB], off[kR2Target], g2, f2);
+            }
+            else
+#endif
+            {
+                // First crossing: the damped end of ring 2 and the right input head ring 1.
+                {
+                    const float xin = G * b[off[kR2 + 10]];
+                    float s;
+                    if constexpr (Interp)
+                        s = RunShelves<false>(lowState1, highState1, xin);
+                    else
+                        s = HallShelves(lc, hc, ls1, hs1, xin);
+                    b[off[kR1]] = s + inR[j + t];
+                }
+                runRing(off + kR1, off[kR1ModA], off[kR1ModB], off[kR1Target], g1, f1);
+                {
+                    // Second crossing: the end of ring 1 (just written) and the left input head ring 2.
+                    const float xin = G * b[off[kR1 + 9]];
+                    float s;
+                    if constexpr (Interp)
+                        s = RunShelves<false>(lowState2, highState2, xin);
+                    else
+                        s = HallShelves(lc, hc, ls2, hs2, xin);
+                    b[off[kR2]] = s + inL[j + t];
+                }
+                runRing(off + kR2, off[kR2ModA], off[kR2ModB], off[kR2Target], g2, f2);
+            }
+
+            float r = 0.0f;
+            r += t0 * b[off[kTapR + 0]];
+            r += t1 * b[off[kTapR + 1]];
+            r += t2 * b[off[kTapR + 2]];
+            r += t3 * b[off[kTapR + 3]];
+            r += t4 * b[off[kTapR + 4]];
+            float l = 0.0f;
+            l += t0 * b[off[kTapL + 0]];
+            l += t1 * b[off[kTapL + 1]];
+            l += t2 * b[off[kTapL + 2]];
+            l += t3 * b[off[kTapL + 3]];
+            l += t4 * b[off[kTapL + 4]];
+            if constexpr (Interp)
+            {
+                // During a resize the old tap positions fade out under the new ones.
+                for (int k = 0; k < 5; ++k)
+                    r += oldTapGain[k].current * b[off[kOldTapR + k]];
+                for (int k = 0; k < 5; ++k)
+                    l += oldTapGain[k].current * b[off[kOldTapL + k]];
+            }
+            outR[j + t] = r;
+            outL[j + t] = l;
+
+            if constexpr (Interp)
+                StepShelves();
+        }
+        j += run;
+        w -= (int32_t) run;
+        if (w < 0)
+            w += N;
+    }
+    writeIndex = w;
+    if constexpr (!Interp)
+    {
+#if HALL_SSE2
+        _mm_storel_pd(&ls1[0], lanes.lo0);
+        _mm_storeh_pd(&ls2[0], lanes.lo0);
+        _mm_storel_pd(&ls1[1], lanes.lo1);
+        _mm_storeh_pd(&ls2[1], lanes.lo1);
+        _mm_storel_pd(&hs1[0], lanes.hi0);
+        _mm_storeh_pd(&hs2[0], lanes.hi0);
+        _mm_storel_pd(&hs1[1], lanes.hi1);
+        _mm_storeh_pd(&hs2[1], lanes.hi1);
+#endif
+        lowState1[0] = ls1[0];
+        lowState1[1] = ls1[1];
+        highState1[0] = hs1[0];
+        highState1[1] = hs1[1];
+        lowState2[0] = ls2[0];
+        lowState2[1] = ls2[1];
+        highState2[0] = hs2[0];
+        highState2[1] = hs2[1];
     }
 }
 

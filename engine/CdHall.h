@@ -86,10 +86,6 @@ public:
 private:
     template <bool Interp>
     void Render(float** in, float** out, unsigned n);
-    // Steps from the head of one ring through its modulation; h and target: the
-    // modulation source base and target of that ring.
-    template <bool Interp>
-    void RunRing(const int32_t* ring, int32_t h, int32_t target, const CdLateOsc& osc);
 
     static void OnSize(FxParam* p, Fx* owner);
     static void OnScale(FxParam* p, Fx* owner);

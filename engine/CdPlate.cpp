@@ -1,9 +1,17 @@
 #include "CdPlate.h"
 
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 
 #include "ZtLog.h"
+
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+#include <emmintrin.h>
+#define PLATE_SSE2 1
+#else
+#define PLATE_SSE2 0
+#endif
 
 namespace
 {
@@ -154,6 +162,87 @@ void CdPlate<N>::Clear()
     ClearCrossings();
 }
 
+// Cells a frame touches, as offsets from the frame's write position. Within a run
+// of frames in which no cell's index wraps past the start of the buffer, every
+// cell of frame t is base[off - t], so the loop needs neither a mask nor a branch.
+namespace
+{
+enum PlateCell : int
+{
+    kIn0,
+    kIn1,
+    kIn2,
+    kIn3,
+    kB1,
+    kM1,
+    kMt1,
+    kA1s,
+    kA1e,
+    kE1,
+    kMod1A,
+    kMod1B,
+    kB2,
+    kM2,
+    kMt2,
+    kA2s,
+    kA2e,
+    kE2,
+    kMod2A,
+    kMod2B,
+    kTapL,
+    kTapR = kTapL + 7,
+    kPlateCells = kTapR + 7
+};
+
+// The crossing's shelf pair on locally held coefficients and states: the same
+// operations in the same order as CdLateClassFx::RunShelves<true>.
+inline float PlateShelves(const EqCoeffs& l, const EqCoeffs& h, double* lowState, double* highState, float x)
+{
+    const double w = (double) (float) ((double) x - l.a1 * lowState[0] - l.a2 * lowState[1]);
+    const float lo = (float) (l.b0 * w + l.b1 * lowState[0] + l.b2 * lowState[1]);
+    lowState[1] = lowState[0];
+    lowState[0] = w;
+    const double v = (double) (float) ((double) lo - h.a1 * highState[0] - h.a2 * highState[1]);
+    const float hi = (float) (h.b0 * v + h.b1 * highState[0] + h.b2 * highState[1]);
+    highState[1] = highState[0];
+    highState[0] = v;
+    return hi;
+}
+
+#if PLATE_SSE2
+// Both crossings' shelf pairs side by side, crossing 1 in lane 0 and crossing 2
+// in lane 1: per lane the same operations in the same order as PlateShelves
+// (internal values rounded to single precision), so each lane is bit for bit
+// the scalar result.
+struct PlateShelfLanes
+{
+    __m128d lo0, lo1, hi0, hi1;  // previous internal values per section, lanes (1, 2)
+};
+
+inline void PlateShelvesPair(const EqCoeffs& l, const EqCoeffs& h, PlateShelfLanes& st, float x1, float x2,
+                             float* s1, float* s2)
+{
+    const __m128d x = _mm_cvtps_pd(_mm_set_ps(0.0f, 0.0f, x2, x1));
+    const __m128d w = _mm_cvtps_pd(_mm_cvtpd_ps(_mm_sub_pd(_mm_sub_pd(x, _mm_mul_pd(_mm_set1_pd(l.a1), st.lo0)),
+                                                           _mm_mul_pd(_mm_set1_pd(l.a2), st.lo1))));
+    const __m128d lo = _mm_add_pd(_mm_add_pd(_mm_mul_pd(_mm_set1_pd(l.b0), w), _mm_mul_pd(_mm_set1_pd(l.b1), st.lo0)),
+                                  _mm_mul_pd(_mm_set1_pd(l.b2), st.lo1));
+    st.lo1 = st.lo0;
+    st.lo0 = w;
+    const __m128d lod = _mm_cvtps_pd(_mm_cvtpd_ps(lo));
+    const __m128d v = _mm_cvtps_pd(_mm_cvtpd_ps(_mm_sub_pd(_mm_sub_pd(lod, _mm_mul_pd(_mm_set1_pd(h.a1), st.hi0)),
+                                                           _mm_mul_pd(_mm_set1_pd(h.a2), st.hi1))));
+    const __m128d hi = _mm_add_pd(_mm_add_pd(_mm_mul_pd(_mm_set1_pd(h.b0), v), _mm_mul_pd(_mm_set1_pd(h.b1), st.hi0)),
+                                  _mm_mul_pd(_mm_set1_pd(h.b2), st.hi1));
+    st.hi1 = st.hi0;
+    st.hi0 = v;
+    const __m128 hf = _mm_cvtpd_ps(hi);
+    *s1 = _mm_cvtss_f32(hf);
+    *s2 = _mm_cvtss_f32(_mm_shuffle_ps(hf, hf, 1));
+}
+#endif
+}  // namespace
+
 template <int32_t N>
 template <bool Interp>
 void CdPlate<N>::Render(float** in, float** out, unsigned n)
@@ -168,102 +257,222 @@ void CdPlate<N>::Render(float** in, float** out, unsigned n)
     }
     const float* inL = in[0];
     const float* inR = in[1];
-    const int32_t in1 = input[1], in2 = input[2], in3 = input[3];
-    const int32_t b1 = half1[0], m1 = half1[1], mt1 = half1[2], a1s = half1[3], a1e = half1[4], e1 = half1[5];
-    const int32_t b2 = half2[0], m2 = half2[1], mt2 = half2[2], a2s = half2[3], a2e = half2[4], e2 = half2[5];
+    // Positions relative to the write index; the oscillator moves only between
+    // control blocks, so its reads stay put for the whole call.
     const int32_t d = osc.delay, d1 = osc.delayPlusOne;
     const float f = osc.frac, g = osc.oneMinusFrac;
-
-    for (unsigned j = 0; j < n; ++j)
+    int32_t pos[kPlateCells];
+    pos[kIn0] = 0;
+    pos[kIn1] = input[1];
+    pos[kIn2] = input[2];
+    pos[kIn3] = input[3];
+    pos[kB1] = half1[0];
+    pos[kM1] = half1[1];
+    pos[kMt1] = half1[2];
+    pos[kA1s] = half1[3];
+    pos[kA1e] = half1[4];
+    pos[kE1] = half1[5];
+    pos[kMod1A] = half1[0] + d;
+    pos[kMod1B] = half1[0] + d1;
+    pos[kB2] = half2[0];
+    pos[kM2] = half2[1];
+    pos[kMt2] = half2[2];
+    pos[kA2s] = half2[3];
+    pos[kA2e] = half2[4];
+    pos[kE2] = half2[5];
+    pos[kMod2A] = half2[0] + d;
+    pos[kMod2B] = half2[0] + d1;
+    for (int k = 0; k < 7; ++k)
     {
-        if (Interp)
-            StepValues();
-        const float k1 = inputDiff1.current, k2 = inputDiff2.current;
-        const float k3 = decayDiff1.current, k4 = decayDiff2.current;
-        const float G = loopGain.current;
+        pos[kTapL + k] = tapLeft[k];
+        pos[kTapR + k] = tapRight[k];
+    }
 
-        // Mono tank input: the mean of both channels.
-        At(0) = (float) ((double) (inL[j] + inR[j]) * 0.5);
+    // Steady: coefficients, gains and the shelves held locally (the buffer's
+    // float stores would otherwise force them to be reloaded every frame).
+    float k1 = inputDiff1.current, k2 = inputDiff2.current;
+    float k3 = decayDiff1.current, k4 = decayDiff2.current;
+    float G = loopGain.current;
+    float A = tapGainA.current, B = tapGainB.current;
+    const EqCoeffs lc = lowCur, hc = highCur;
+    double ls1[2] = { lowState1[0], lowState1[1] }, hs1[2] = { highState1[0], highState1[1] };
+    double ls2[2] = { lowState2[0], lowState2[1] }, hs2[2] = { highState2[0], highState2[1] };
+#if PLATE_SSE2
+    PlateShelfLanes lanes = { _mm_set_pd(ls2[0], ls1[0]), _mm_set_pd(ls2[1], ls1[1]), _mm_set_pd(hs2[0], hs1[0]),
+                              _mm_set_pd(hs2[1], hs1[1]) };
+#endif
 
-        // Four input allpasses in series; the last output heads both halves.
-        float x = At(0);
-        float y = At(in1) + k1 * x;
-        At(0) = x - k1 * y;
-        x = y;
-        y = At(in2) + k1 * x;
-        At(in1) = x - k1 * y;
-        x = y;
-        y = At(in3) + k2 * x;
-        At(in2) = x - k2 * y;
-        x = y;
-        y = At(b1) + k2 * x;
-        At(in3) = x - k2 * y;
-        At(b1) = y;
-        At(b2) = y;
-
-        // First crossing: the end of the second half, damped, into the first.
-        At(b1) += RunShelves<true>(lowState1, highState1, G * At(e2));
-
-        x = At(b1);
-        y = At(m1) - k3 * x;
-        At(b1) = x + k3 * y;
-        At(m1) = y;
-        if (Interp)
+    int32_t w = writeIndex;
+    unsigned j = 0;
+    while (j < n)
+    {
+        ptrdiff_t o[kPlateCells];
+        int32_t room = w;  // frames before the lowest cell would wrap, less one
+        for (int k = 0; k < kPlateCells; ++k)
         {
-            const float mix = modMix.current;
-            At(mt1) = (At(b1 + d) * g + At(b1 + d1) * f) * mix + (1.0f - mix) * At(mt1);
+            const int32_t idx = (w + pos[k]) & kMask;
+            o[k] = (ptrdiff_t) idx - w;
+            if (idx < room)
+                room = idx;
         }
-        else
-            At(mt1) = At(b1 + d) * g + At(b1 + d1) * f;
-        x = At(a1s);
-        y = At(a1e) + k4 * x;
-        At(a1s) = x - k4 * y;
-        At(a1e) = y;
-
-        // Second crossing: the end of the first half into the second.
-        At(b2) += RunShelves<true>(lowState2, highState2, G * At(e1));
-
-        x = At(b2);
-        y = At(m2) - k3 * x;
-        At(b2) = x + k3 * y;
-        At(m2) = y;
-        if (Interp)
+        const unsigned run = (n - j) < (unsigned) room + 1u ? (n - j) : (unsigned) room + 1u;
+        float* const base = buffer + w;
+        for (unsigned t = 0; t < run; ++t)
         {
-            const float mix = modMix.current;
-            At(mt2) = (At(b2 + d) * g + At(b2 + d1) * f) * mix + (1.0f - mix) * At(mt2);
+            float* const b = base - t;
+            if constexpr (Interp)
+            {
+                StepValues();
+                k1 = inputDiff1.current;
+                k2 = inputDiff2.current;
+                k3 = decayDiff1.current;
+                k4 = decayDiff2.current;
+                G = loopGain.current;
+                A = tapGainA.current;
+                B = tapGainB.current;
+            }
+
+            // Mono tank input: the mean of both channels.
+            b[o[kIn0]] = (float) ((double) (inL[j + t] + inR[j + t]) * 0.5);
+
+            // Four input allpasses in series; the last output heads both halves.
+            float x = b[o[kIn0]];
+            float y = b[o[kIn1]] + k1 * x;
+            b[o[kIn0]] = x - k1 * y;
+            x = y;
+            y = b[o[kIn2]] + k1 * x;
+            b[o[kIn1]] = x - k1 * y;
+            x = y;
+            y = b[o[kIn3]] + k2 * x;
+            b[o[kIn2]] = x - k2 * y;
+            x = y;
+            y = b[o[kB1]] + k2 * x;
+            b[o[kIn3]] = x - k2 * y;
+            b[o[kB1]] = y;
+            b[o[kB2]] = y;
+
+            // Steady: both crossings at once. The second reads the end of the
+            // first half, which no step of the frame before it writes, so its
+            // input is already there.
+#if PLATE_SSE2
+            float cross2 = 0.0f;
+            if constexpr (!Interp)
+            {
+                float s1;
+                PlateShelvesPair(lc, hc, lanes, G * b[o[kE2]], G * b[o[kE1]], &s1, &cross2);
+                b[o[kB1]] += s1;
+            }
+            else
+#endif
+            // First crossing: the end of the second half, damped, into the first.
+            {
+                const float xin = G * b[o[kE2]];
+                float s;
+                if constexpr (Interp)
+                    s = RunShelves<true>(lowState1, highState1, xin);
+                else
+                    s = PlateShelves(lc, hc, ls1, hs1, xin);
+                b[o[kB1]] += s;
+            }
+
+            x = b[o[kB1]];
+            y = b[o[kM1]] - k3 * x;
+            b[o[kB1]] = x + k3 * y;
+            b[o[kM1]] = y;
+            if constexpr (Interp)
+            {
+                const float mix = modMix.current;
+                b[o[kMt1]] = (b[o[kMod1A]] * g + b[o[kMod1B]] * f) * mix + (1.0f - mix) * b[o[kMt1]];
+            }
+            else
+                b[o[kMt1]] = b[o[kMod1A]] * g + b[o[kMod1B]] * f;
+            x = b[o[kA1s]];
+            y = b[o[kA1e]] + k4 * x;
+            b[o[kA1s]] = x - k4 * y;
+            b[o[kA1e]] = y;
+
+#if PLATE_SSE2
+            if constexpr (!Interp)
+                b[o[kB2]] += cross2;
+            else
+#endif
+            // Second crossing: the end of the first half into the second.
+            {
+                const float xin = G * b[o[kE1]];
+                float s;
+                if constexpr (Interp)
+                    s = RunShelves<true>(lowState2, highState2, xin);
+                else
+                    s = PlateShelves(lc, hc, ls2, hs2, xin);
+                b[o[kB2]] += s;
+            }
+
+            x = b[o[kB2]];
+            y = b[o[kM2]] - k3 * x;
+            b[o[kB2]] = x + k3 * y;
+            b[o[kM2]] = y;
+            if constexpr (Interp)
+            {
+                const float mix = modMix.current;
+                b[o[kMt2]] = (b[o[kMod2A]] * g + b[o[kMod2B]] * f) * mix + (1.0f - mix) * b[o[kMt2]];
+            }
+            else
+                b[o[kMt2]] = b[o[kMod2A]] * g + b[o[kMod2B]] * f;
+            x = b[o[kA2s]];
+            y = b[o[kA2e]] + k4 * x;
+            b[o[kA2s]] = x - k4 * y;
+            b[o[kA2e]] = y;
+
+            const ptrdiff_t* tl = o + kTapL;
+            const ptrdiff_t* tr = o + kTapR;
+            float l = 0.0f;
+            l += A * b[tl[0]];
+            l += A * b[tl[1]];
+            l += -B * b[tl[2]];
+            l += B * b[tl[3]];
+            l += -A * b[tl[4]];
+            l += -B * b[tl[5]];
+            l += -B * b[tl[6]];
+            float r = 0.0f;
+            r += A * b[tr[0]];
+            r += A * b[tr[1]];
+            r += -B * b[tr[2]];
+            r += B * b[tr[3]];
+            r += -A * b[tr[4]];
+            r += -B * b[tr[5]];
+            r += -B * b[tr[6]];
+            outL[j + t] = l;
+            outR[j + t] = r;
+
+            if constexpr (Interp)
+                StepShelves();
         }
-        else
-            At(mt2) = At(b2 + d) * g + At(b2 + d1) * f;
-        x = At(a2s);
-        y = At(a2e) + k4 * x;
-        At(a2s) = x - k4 * y;
-        At(a2e) = y;
-
-        const float A = tapGainA.current, B = tapGainB.current;
-        float l = 0.0f;
-        l += A * At(tapLeft[0]);
-        l += A * At(tapLeft[1]);
-        l += -B * At(tapLeft[2]);
-        l += B * At(tapLeft[3]);
-        l += -A * At(tapLeft[4]);
-        l += -B * At(tapLeft[5]);
-        l += -B * At(tapLeft[6]);
-        float r = 0.0f;
-        r += A * At(tapRight[0]);
-        r += A * At(tapRight[1]);
-        r += -B * At(tapRight[2]);
-        r += B * At(tapRight[3]);
-        r += -A * At(tapRight[4]);
-        r += -B * At(tapRight[5]);
-        r += -B * At(tapRight[6]);
-        outL[j] = l;
-        outR[j] = r;
-
-        writeIndex = writeIndex - 1;
-        if (writeIndex < 0)
-            writeIndex += N;
-        if (Interp)
-            StepShelves();
+        j += run;
+        w -= (int32_t) run;
+        if (w < 0)
+            w += N;
+    }
+    writeIndex = w;
+    if constexpr (!Interp)
+    {
+#if PLATE_SSE2
+        _mm_storel_pd(&ls1[0], lanes.lo0);
+        _mm_storeh_pd(&ls2[0], lanes.lo0);
+        _mm_storel_pd(&ls1[1], lanes.lo1);
+        _mm_storeh_pd(&ls2[1], lanes.lo1);
+        _mm_storel_pd(&hs1[0], lanes.hi0);
+        _mm_storeh_pd(&hs2[0], lanes.hi0);
+        _mm_storel_pd(&hs1[1], lanes.hi1);
+        _mm_storeh_pd(&hs2[1], lanes.hi1);
+#endif
+        lowState1[0] = ls1[0];
+        lowState1[1] = ls1[1];
+        highState1[0] = hs1[0];
+        highState1[1] = hs1[1];
+        lowState2[0] = ls2[0];
+        lowState2[1] = ls2[1];
+        highState2[0] = hs2[0];
+        highState2[1] = hs2[1];
     }
 }
 
