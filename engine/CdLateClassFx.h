@@ -12,6 +12,7 @@
 #include "CdFx.h"  // DampSpec
 #include "EqObjInterp.h"
 #include "Fx.h"
+#include "LateShelves.h"
 
 // The eight late parameters, shared by the cores and the late reverb. Each
 // record starts blank (0.5, range 0..1, no name); the owner registers it.
@@ -113,22 +114,7 @@ public:
     template <bool SingleW>
     float RunShelves(double* lowState, double* highState, float x) const
     {
-        const EqCoeffs& l = lowCur;
-        double w = (double) x - l.a1 * lowState[0] - l.a2 * lowState[1];
-        if (SingleW)
-            w = (double) (float) w;
-        const float lo = (float) (l.b0 * w + l.b1 * lowState[0] + l.b2 * lowState[1]);
-        lowState[1] = lowState[0];
-        lowState[0] = w;
-
-        const EqCoeffs& h = highCur;
-        double v = (double) lo - h.a1 * highState[0] - h.a2 * highState[1];
-        if (SingleW)
-            v = (double) (float) v;
-        const float hi = (float) (h.b0 * v + h.b1 * highState[0] + h.b2 * highState[1]);
-        highState[1] = highState[0];
-        highState[0] = v;
-        return hi;
+        return RunLateShelves<SingleW>(lowCur, highCur, lowState, highState, x);
     }
 
     // One frame of the coefficient ramp (during ProcessInterp).

@@ -4,14 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "LateShelves.h"
 #include "ZtLog.h"
 
-#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
-#include <emmintrin.h>
-#define PLATE_SSE2 1
-#else
-#define PLATE_SSE2 0
-#endif
 
 namespace
 {
@@ -194,53 +189,6 @@ enum PlateCell : int
     kPlateCells = kTapR + 7
 };
 
-// The crossing's shelf pair on locally held coefficients and states: the same
-// operations in the same order as CdLateClassFx::RunShelves<true>.
-inline float PlateShelves(const EqCoeffs& l, const EqCoeffs& h, double* lowState, double* highState, float x)
-{
-    const double w = (double) (float) ((double) x - l.a1 * lowState[0] - l.a2 * lowState[1]);
-    const float lo = (float) (l.b0 * w + l.b1 * lowState[0] + l.b2 * lowState[1]);
-    lowState[1] = lowState[0];
-    lowState[0] = w;
-    const double v = (double) (float) ((double) lo - h.a1 * highState[0] - h.a2 * highState[1]);
-    const float hi = (float) (h.b0 * v + h.b1 * highState[0] + h.b2 * highState[1]);
-    highState[1] = highState[0];
-    highState[0] = v;
-    return hi;
-}
-
-#if PLATE_SSE2
-// Both crossings' shelf pairs side by side, crossing 1 in lane 0 and crossing 2
-// in lane 1: per lane the same operations in the same order as PlateShelves
-// (internal values rounded to single precision), so each lane is bit for bit
-// the scalar result.
-struct PlateShelfLanes
-{
-    __m128d lo0, lo1, hi0, hi1;  // previous internal values per section, lanes (1, 2)
-};
-
-inline void PlateShelvesPair(const EqCoeffs& l, const EqCoeffs& h, PlateShelfLanes& st, float x1, float x2,
-                             float* s1, float* s2)
-{
-    const __m128d x = _mm_cvtps_pd(_mm_set_ps(0.0f, 0.0f, x2, x1));
-    const __m128d w = _mm_cvtps_pd(_mm_cvtpd_ps(_mm_sub_pd(_mm_sub_pd(x, _mm_mul_pd(_mm_set1_pd(l.a1), st.lo0)),
-                                                           _mm_mul_pd(_mm_set1_pd(l.a2), st.lo1))));
-    const __m128d lo = _mm_add_pd(_mm_add_pd(_mm_mul_pd(_mm_set1_pd(l.b0), w), _mm_mul_pd(_mm_set1_pd(l.b1), st.lo0)),
-                                  _mm_mul_pd(_mm_set1_pd(l.b2), st.lo1));
-    st.lo1 = st.lo0;
-    st.lo0 = w;
-    const __m128d lod = _mm_cvtps_pd(_mm_cvtpd_ps(lo));
-    const __m128d v = _mm_cvtps_pd(_mm_cvtpd_ps(_mm_sub_pd(_mm_sub_pd(lod, _mm_mul_pd(_mm_set1_pd(h.a1), st.hi0)),
-                                                           _mm_mul_pd(_mm_set1_pd(h.a2), st.hi1))));
-    const __m128d hi = _mm_add_pd(_mm_add_pd(_mm_mul_pd(_mm_set1_pd(h.b0), v), _mm_mul_pd(_mm_set1_pd(h.b1), st.hi0)),
-                                  _mm_mul_pd(_mm_set1_pd(h.b2), st.hi1));
-    st.hi1 = st.hi0;
-    st.hi0 = v;
-    const __m128 hf = _mm_cvtpd_ps(hi);
-    *s1 = _mm_cvtss_f32(hf);
-    *s2 = _mm_cvtss_f32(_mm_shuffle_ps(hf, hf, 1));
-}
-#endif
 }  // namespace
 
 template <int32_t N>
@@ -297,9 +245,8 @@ void CdPlate<N>::Render(float** in, float** out, unsigned n)
     const EqCoeffs lc = lowCur, hc = highCur;
     double ls1[2] = { lowState1[0], lowState1[1] }, hs1[2] = { highState1[0], highState1[1] };
     double ls2[2] = { lowState2[0], lowState2[1] }, hs2[2] = { highState2[0], highState2[1] };
-#if PLATE_SSE2
-    PlateShelfLanes lanes = { _mm_set_pd(ls2[0], ls1[0]), _mm_set_pd(ls2[1], ls1[1]), _mm_set_pd(hs2[0], hs1[0]),
-                              _mm_set_pd(hs2[1], hs1[1]) };
+#if CD_LATE_SSE2
+    LateShelfLanes lanes = LateShelfLanes::Load(ls1, ls2, hs1, hs2);
 #endif
 
     int32_t w = writeIndex;
@@ -354,12 +301,12 @@ void CdPlate<N>::Render(float** in, float** out, unsigned n)
             // Steady: both crossings at once. The second reads the end of the
             // first half, which no step of the frame before it writes, so its
             // input is already there.
-#if PLATE_SSE2
+#if CD_LATE_SSE2
             float cross2 = 0.0f;
             if constexpr (!Interp)
             {
                 float s1;
-                PlateShelvesPair(lc, hc, lanes, G * b[o[kE2]], G * b[o[kE1]], &s1, &cross2);
+                RunLateShelvesPair<true>(lc, hc, lanes, G * b[o[kE2]], G * b[o[kE1]], &s1, &cross2);
                 b[o[kB1]] += s1;
             }
             else
@@ -371,7 +318,7 @@ void CdPlate<N>::Render(float** in, float** out, unsigned n)
                 if constexpr (Interp)
                     s = RunShelves<true>(lowState1, highState1, xin);
                 else
-                    s = PlateShelves(lc, hc, ls1, hs1, xin);
+                    s = RunLateShelves<true>(lc, hc, ls1, hs1, xin);
                 b[o[kB1]] += s;
             }
 
@@ -391,7 +338,7 @@ void CdPlate<N>::Render(float** in, float** out, unsigned n)
             b[o[kA1s]] = x - k4 * y;
             b[o[kA1e]] = y;
 
-#if PLATE_SSE2
+#if CD_LATE_SSE2
             if constexpr (!Interp)
                 b[o[kB2]] += cross2;
             else
@@ -403,7 +350,7 @@ void CdPlate<N>::Render(float** in, float** out, unsigned n)
                 if constexpr (Interp)
                     s = RunShelves<true>(lowState2, highState2, xin);
                 else
-                    s = PlateShelves(lc, hc, ls2, hs2, xin);
+                    s = RunLateShelves<true>(lc, hc, ls2, hs2, xin);
                 b[o[kB2]] += s;
             }
 
@@ -455,15 +402,8 @@ void CdPlate<N>::Render(float** in, float** out, unsigned n)
     writeIndex = w;
     if constexpr (!Interp)
     {
-#if PLATE_SSE2
-        _mm_storel_pd(&ls1[0], lanes.lo0);
-        _mm_storeh_pd(&ls2[0], lanes.lo0);
-        _mm_storel_pd(&ls1[1], lanes.lo1);
-        _mm_storeh_pd(&ls2[1], lanes.lo1);
-        _mm_storel_pd(&hs1[0], lanes.hi0);
-        _mm_storeh_pd(&hs2[0], lanes.hi0);
-        _mm_storel_pd(&hs1[1], lanes.hi1);
-        _mm_storeh_pd(&hs2[1], lanes.hi1);
+#if CD_LATE_SSE2
+        lanes.Store(ls1, ls2, hs1, hs2);
 #endif
         lowState1[0] = ls1[0];
         lowState1[1] = ls1[1];
