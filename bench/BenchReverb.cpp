@@ -11,52 +11,13 @@
 #include <cstring>
 #include <vector>
 
-#include "ZtCDC.h"
+#include "ReverbBench.h"
 
 namespace
 {
-const float kDefaultPreset[kCdNumParams] = {
-    1, 0, 1, 200, 0, 0, 2000, 0, 0, 2.5f, 1, 200, 1, 1, 2000, 1, 0, -36, 1, 250, 50, 0, 0, 0.5f, 0.5f, 0, 0.5f,
-};
-
-constexpr float kNightclub = 4.0f;
-
-struct Bench
-{
-    Bench(float rate, float lateAlg, float reflType)
-    {
-        ZtfxContext* ctx = wrapper.NewContext();
-        ctx->sampRate = rate;
-        if (!wrapper.CreateEffect(ctx))
-        {
-            delete ctx;
-            return;
-        }
-        for (int i = 0; i < kCdNumParams; ++i)
-            wrapper.GetParam(i)->SetValue(kDefaultPreset[i]);
-        wrapper.GetParam(kCdLateAlg)->SetValue(lateAlg);
-        wrapper.GetParam(kCdReflType)->SetValue(reflType);
-    }
-
-    // n frames in place from the two channel buffers.
-    void Block(float* l, float* r, unsigned n)
-    {
-        float* ptrs[2] = { l, r };
-        wrapper.ProcessTimed(ptrs, ptrs, n);
-    }
-
-    ZtCDC wrapper;
-};
-
-void FillNoise(std::vector<float>& v, uint32_t seed)
-{
-    uint32_t x = seed;
-    for (float& s : v)
-    {
-        x = x * 1664525u + 1013904223u;
-        s = 0.5f * ((float) (x >> 8) * (2.0f / 16777216.0f) - 1.0f);
-    }
-}
+using reverb_bench::FillNoise;
+using reverb_bench::kNightclub;
+using Bench = reverb_bench::Chain;
 
 // One second of audio per iteration, fresh noise copied in each block (the
 // wrapper works in place).

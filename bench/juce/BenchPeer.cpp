@@ -14,43 +14,13 @@
 #include <string>
 #include <vector>
 
-#include "ZtCDC.h"
+#include "ReverbBench.h"
 
 namespace
 {
-// Factory preset 0 ("Default"), as the engine's own benchmark starts from.
-const float kDefaultPreset[kCdNumParams] = {
-    1, 0, 1, 200, 0, 0, 2000, 0, 0, 2.5f, 1, 200, 1, 1, 2000, 1, 0, -36, 1, 250, 50, 0, 0, 0.5f, 0.5f, 0, 0.5f,
-};
-
-constexpr float kNightclub = 4.0f;
-
-// The reverb through its wrapper, as a host runs it.
-struct Product
-{
-    Product(float rate, float lateAlg, float reflType)
-    {
-        ZtfxContext* ctx = wrapper.NewContext();
-        ctx->sampRate = rate;
-        if (!wrapper.CreateEffect(ctx))
-        {
-            delete ctx;
-            return;
-        }
-        for (int i = 0; i < kCdNumParams; ++i)
-            wrapper.GetParam(i)->SetValue(kDefaultPreset[i]);
-        wrapper.GetParam(kCdLateAlg)->SetValue(lateAlg);
-        wrapper.GetParam(kCdReflType)->SetValue(reflType);
-    }
-
-    void Block(float* l, float* r, unsigned n)
-    {
-        float* ptrs[2] = { l, r };
-        wrapper.ProcessTimed(ptrs, ptrs, n);
-    }
-
-    ZtCDC wrapper;
-};
+using reverb_bench::FillNoise;
+using reverb_bench::kNightclub;
+using Product = reverb_bench::Chain;
 
 // juce::dsp::Reverb with its default parameters, run the way a JUCE plug-in's
 // processBlock runs it: denormals flushed for the block (the wrapper's own guard
@@ -74,17 +44,6 @@ struct Peer
 
     juce::dsp::Reverb reverb;
 };
-
-// The same noise, from the same seeds, as the engine's chain benchmark.
-void FillNoise(std::vector<float>& v, uint32_t seed)
-{
-    uint32_t x = seed;
-    for (float& s : v)
-    {
-        x = x * 1664525u + 1013904223u;
-        s = 0.5f * ((float) (x >> 8) * (2.0f / 16777216.0f) - 1.0f);
-    }
-}
 
 // Processor CPU time in seconds. The benchmark runs on one thread and neither
 // processor starts one, so the process's time is this thread's.
