@@ -212,8 +212,11 @@ void CdHall<N>::Render(float** in, float** out, unsigned n)
     float t0 = tapGain[0].current, t1 = tapGain[1].current, t2 = tapGain[2].current, t3 = tapGain[3].current,
           t4 = tapGain[4].current;
     const EqCoeffs lc = lowCur, hc = highCur;
-    double ls1[2] = { lowState1[0], lowState1[1] }, hs1[2] = { highState1[0], highState1[1] };
-    double ls2[2] = { lowState2[0], lowState2[1] }, hs2[2] = { highState2[0], highState2[1] };
+    ShelfStateCopy states = CopyShelfStates();
+    double* const ls1 = states.ls1;
+    double* const hs1 = states.hs1;
+    double* const ls2 = states.ls2;
+    double* const hs2 = states.hs2;
 #if CD_LATE_SSE2
     LateShelfLanes lanes = LateShelfLanes::Load(ls1, ls2, hs1, hs2);
 #endif
@@ -378,14 +381,7 @@ void CdHall<N>::Render(float** in, float** out, unsigned n)
 #if CD_LATE_SSE2
         lanes.Store(ls1, ls2, hs1, hs2);
 #endif
-        lowState1[0] = ls1[0];
-        lowState1[1] = ls1[1];
-        highState1[0] = hs1[0];
-        highState1[1] = hs1[1];
-        lowState2[0] = ls2[0];
-        lowState2[1] = ls2[1];
-        highState2[0] = hs2[0];
-        highState2[1] = hs2[1];
+        KeepShelfStates(states);
     }
 }
 

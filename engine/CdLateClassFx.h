@@ -135,6 +135,28 @@ public:
     // Zeroes the eight crossing states (the cores' Clear, with the tank).
     void ClearCrossings();
 
+    // A block's working copy of both crossings' shelf states: the cores keep them
+    // in locals so their stores into the ring buffer cannot force reloads.
+    struct ShelfStateCopy
+    {
+        double ls1[2], hs1[2], ls2[2], hs2[2];
+    };
+    ShelfStateCopy CopyShelfStates() const
+    {
+        return { { lowState1[0], lowState1[1] }, { highState1[0], highState1[1] },
+                 { lowState2[0], lowState2[1] }, { highState2[0], highState2[1] } };
+    }
+    void KeepShelfStates(const ShelfStateCopy& c)
+    {
+        for (int i = 0; i < 2; ++i)
+        {
+            lowState1[i] = c.ls1[i];
+            highState1[i] = c.hs1[i];
+            lowState2[i] = c.ls2[i];
+            highState2[i] = c.hs2[i];
+        }
+    }
+
     BreakpointTable decayTable;
     // Previous internal values (w1, w2) of each section at each crossing. The
     // first crossing feeds the first half of the tank, the second the second.

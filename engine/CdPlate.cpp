@@ -243,8 +243,11 @@ void CdPlate<N>::Render(float** in, float** out, unsigned n)
     float G = loopGain.current;
     float A = tapGainA.current, B = tapGainB.current;
     const EqCoeffs lc = lowCur, hc = highCur;
-    double ls1[2] = { lowState1[0], lowState1[1] }, hs1[2] = { highState1[0], highState1[1] };
-    double ls2[2] = { lowState2[0], lowState2[1] }, hs2[2] = { highState2[0], highState2[1] };
+    ShelfStateCopy states = CopyShelfStates();
+    double* const ls1 = states.ls1;
+    double* const hs1 = states.hs1;
+    double* const ls2 = states.ls2;
+    double* const hs2 = states.hs2;
 #if CD_LATE_SSE2
     LateShelfLanes lanes = LateShelfLanes::Load(ls1, ls2, hs1, hs2);
 #endif
@@ -405,14 +408,7 @@ void CdPlate<N>::Render(float** in, float** out, unsigned n)
 #if CD_LATE_SSE2
         lanes.Store(ls1, ls2, hs1, hs2);
 #endif
-        lowState1[0] = ls1[0];
-        lowState1[1] = ls1[1];
-        highState1[0] = hs1[0];
-        highState1[1] = hs1[1];
-        lowState2[0] = ls2[0];
-        lowState2[1] = ls2[1];
-        highState2[0] = hs2[0];
-        highState2[1] = hs2[1];
+        KeepShelfStates(states);
     }
 }
 
