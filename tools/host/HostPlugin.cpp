@@ -50,7 +50,19 @@ bool HostPlugin::Load(const juce::String& bundlePath, double sampleRate, int blo
 {
     juce::VST3PluginFormat format;
     juce::OwnedArray<juce::PluginDescription> types;
-    format.findAllTypesForFile(types, bundlePath);
+    juce::String modulePath = bundlePath;
+#if JUCE_WINDOWS
+    // JUCE's hosting opens the module file on Windows, not the bundle folder:
+    // accept the bundle as hosts there do and look inside it.
+    const juce::File bundle(bundlePath);
+    if (bundle.isDirectory())
+    {
+        const juce::File module = bundle.getChildFile("Contents").getChildFile("x86-win").getChildFile(bundle.getFileName());
+        if (module.existsAsFile())
+            modulePath = module.getFullPathName();
+    }
+#endif
+    format.findAllTypesForFile(types, modulePath);
     if (types.isEmpty())
     {
         error = "no VST3 plug-in found in " + bundlePath.toStdString();
