@@ -226,15 +226,7 @@ void CdHall<N>::Render(float** in, float** out, unsigned n)
     while (j < n)
     {
         ptrdiff_t off[kHallCells];
-        int32_t room = w;  // frames before the lowest cell would wrap, less one
-        for (int k = 0; k < cells; ++k)
-        {
-            const int32_t idx = (w + pos[k]) & kMask;
-            off[k] = (ptrdiff_t) idx - w;
-            if (idx < room)
-                room = idx;
-        }
-        const unsigned run = (n - j) < (unsigned) room + 1u ? (n - j) : (unsigned) room + 1u;
+        const unsigned run = LateRingRun<kMask>(w, pos, cells, off, n - j);
         float* const base = buffer + w;
         for (unsigned t = 0; t < run; ++t)
         {

@@ -257,15 +257,7 @@ void CdPlate<N>::Render(float** in, float** out, unsigned n)
     while (j < n)
     {
         ptrdiff_t o[kPlateCells];
-        int32_t room = w;  // frames before the lowest cell would wrap, less one
-        for (int k = 0; k < kPlateCells; ++k)
-        {
-            const int32_t idx = (w + pos[k]) & kMask;
-            o[k] = (ptrdiff_t) idx - w;
-            if (idx < room)
-                room = idx;
-        }
-        const unsigned run = (n - j) < (unsigned) room + 1u ? (n - j) : (unsigned) room + 1u;
+        const unsigned run = LateRingRun<kMask>(w, pos, kPlateCells, o, n - j);
         float* const base = buffer + w;
         for (unsigned t = 0; t < run; ++t)
         {

@@ -1,4 +1,6 @@
-// The late cores' damping at one crossing: a low shelf then a high shelf, states
+// Inner-loop pieces shared by the late cores.
+//
+// The damping at one crossing: a low shelf then a high shelf, states
 // in double precision, run on coefficients the caller holds (the cores keep them
 // in registers for a whole block). SingleW rounds each section's internal value
 // to single precision, as the plate does; the hall keeps it in double.
@@ -7,6 +9,9 @@
 // and crossing 2 in lane 1, with per lane the same operations in the same order
 // as the scalar form, so each lane's result is bit for bit the scalar one.
 #pragma once
+#include <cstddef>
+#include <cstdint>
+
 #include "EqObjInterp.h"  // EqCoeffs
 
 #if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
@@ -15,6 +20,24 @@
 #else
 #define CD_LATE_SSE2 0
 #endif
+
+// The cores' ring buffers are written at an index that counts down by one per
+// frame. For the next stretch of a block: each position's offset from the write
+// index, and how many frames (at most left) run before any position wraps, so the
+// inner loop needs no per-sample mask.
+template <int32_t Mask>
+inline unsigned LateRingRun(int32_t w, const int32_t* pos, int count, ptrdiff_t* off, unsigned left)
+{
+    int32_t room = w;  // frames before the lowest cell would wrap, less one
+    for (int k = 0; k < count; ++k)
+    {
+        const int32_t idx = (w + pos[k]) & Mask;
+        off[k] = (ptrdiff_t) idx - w;
+        if (idx < room)
+            room = idx;
+    }
+    return left < (unsigned) room + 1u ? left : (unsigned) room + 1u;
+}
 
 template <bool SingleW>
 inline float RunLateShelves(const EqCoeffs& l, const EqCoeffs& h, double* lowState, double* highState, float x)
