@@ -104,6 +104,15 @@ CdLateClassFx::~CdLateClassFx() = default;
 
 void CdLateClassFx::Clear() {}
 
+void CdLateClassFx::RegisterDampingParams()
+{
+    loFreq.Init(this, "loFreq", 20.0f, 1000.0f, 200.0f, UpdateDampingCallback, false);
+    loScale.Init(this, "loScale", 0.25f, 4.0f, 1.0f, UpdateDampingCallback, false);
+    midScale.Init(this, "midScale", 0.25f, 4.0f, 1.0f, UpdateDampingCallback, false);
+    hiFreq.Init(this, "hiFreq", 1000.0f, 20000.0f, 2000.0f, UpdateDampingCallback, false);
+    hiScale.Init(this, "hiScale", 0.25f, 4.0f, 1.0f, UpdateDampingCallback, true);
+}
+
 void CdLateClassFx::ClearCrossings()
 {
     lowState2[0] = lowState2[1] = 0.0;

@@ -30,9 +30,8 @@ struct CdLateParams
 
 // Sine and cosine tables of the modulation oscillators: 256 (value, delta)
 // pairs, value 0.5 + 0.5 sin (or cos) of k / 256 of a cycle, delta the step to
-// the next value, both to six decimals.
-// Modulation tables of 256 (value, delta) pairs: value 0.5 + 0.5 sin (or cos) of
-// 2 pi k / 256. The cosine table points into the sine table's data.
+// the next value, both to six decimals. The cosine table points into the sine
+// table's data, a quarter cycle on.
 constexpr int kLateQuarterFloats = 128;
 constexpr int kLateTableFloats = 512 + kLateQuarterFloats;
 extern const float kLateSineTable[kLateTableFloats];
@@ -134,6 +133,9 @@ public:
 
     // Zeroes the eight crossing states (the cores' Clear, with the tank).
     void ClearCrossings();
+    // Registers the five damping records (same ranges and order in every core);
+    // only the last applies its callback, which designs the shelves once for all.
+    void RegisterDampingParams();
 
     // A block's working copy of both crossings' shelf states: the cores keep them
     // in locals so their stores into the ring buffer cannot force reloads.

@@ -125,11 +125,7 @@ CdPlate<N>::CdPlate(float rate, float* sharedBuffer)
     pFeedbackGain.Init(this, "feedbackGain", 0.0f, 0.999f, 0.7f, OnFeedbackGain, true);
     decay.Init(this, "decay", 0.5f, 30.0f, 2.5f, OnDecay, true);
     pLfoRate.Init(this, "lfoRate", 0.0f, 1.0f, 1.0f, OnLfoRate, true);
-    loFreq.Init(this, "loFreq", 20.0f, 1000.0f, 200.0f, UpdateDampingCallback, false);
-    loScale.Init(this, "loScale", 0.25f, 4.0f, 1.0f, UpdateDampingCallback, false);
-    midScale.Init(this, "midScale", 0.25f, 4.0f, 1.0f, UpdateDampingCallback, false);
-    hiFreq.Init(this, "hiFreq", 1000.0f, 20000.0f, 2000.0f, UpdateDampingCallback, false);
-    hiScale.Init(this, "hiScale", 0.25f, 4.0f, 1.0f, UpdateDampingCallback, true);
+    RegisterDampingParams();
     diffusion.Init(this, "diffusion", 0.0f, 1.0f, 0.5f, OnDiffusion, true);
 
     Reset();
