@@ -1,9 +1,9 @@
 # The VST3 plug-in: JUCE's VST3 client layer over the processor of this folder.
 #
 # caldrine_plugin is the plug-in's shared code (a static library): the processor,
-# the host parameters, the preferences, the shared services and, once it exists,
-# the editor. The VST3 bundle links it, and so do the render tool, the test host's
-# tests and the processor tests, so that every test runs the shipped code.
+# the host parameters, the preferences, the shared services and the editor. The
+# VST3 bundle links it, and so do the render tool, the test host's tests, the
+# processor tests and the editor tests, so that every test runs the shipped code.
 
 # The JUCE set-up (caldrine_juce); guarded, so the top level may include it too.
 include(${PROJECT_SOURCE_DIR}/cmake/Juce.cmake)
@@ -39,16 +39,13 @@ set(CALDRINE_PLUGIN_SOURCES
 # folders) need JUCE; their file list lives beside their sources.
 include(${CMAKE_CURRENT_LIST_DIR}/SharedServices.cmake OPTIONAL)
 
-# The editor joins the shared code when its sources exist.
-file(GLOB CALDRINE_EDITOR_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/editor/*.cpp)
-
 target_sources(caldrine_plugin PRIVATE
   ${CALDRINE_PLUGIN_SOURCES}
-  ${CALDRINE_SHARED_SERVICES_SOURCES}
-  ${CALDRINE_EDITOR_SOURCES})
-target_include_directories(caldrine_plugin PUBLIC
-  ${CMAKE_CURRENT_LIST_DIR}
-  ${PROJECT_SOURCE_DIR}/editor)
+  ${CALDRINE_SHARED_SERVICES_SOURCES})
+target_include_directories(caldrine_plugin PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+
+# The editor's sources join the same shared code; editor/CMakeLists.txt lists them.
+add_subdirectory(${PROJECT_SOURCE_DIR}/editor ${CMAKE_BINARY_DIR}/editor)
 target_link_libraries(caldrine_plugin PUBLIC caldrine_juce caldrine_engine)
 if(TARGET caldrine_presets)
   target_link_libraries(caldrine_plugin PUBLIC caldrine_presets)

@@ -27,6 +27,12 @@ const char* BuildProcessorName()
 const char* BuildWordSize() { return sizeof(void*) == 8 ? "64-bit" : "32-bit"; }
 
 juce::File ProductCommonFolder() { return getCommonDataFolder(kMaker).getChildFile(Cd6PlugDescriptor.name); }
+
+juce::File& GuiImageFolderOverride()
+{
+    static juce::File folder;
+    return folder;
+}
 }  // namespace
 
 juce::File getAppDataFolder(const juce::String& maker, const juce::String& product)
@@ -46,10 +52,15 @@ juce::File getUserPresetFile(const juce::String& productName)
     return getAppDataFolder(kMaker, productName).getChildFile(productName + " Presets" + ".txt");
 }
 
-juce::File getGuiImageFile(const juce::String& fileName)
+juce::File getGuiImageFolder()
 {
-    return ProductCommonFolder().getChildFile("gui").getChildFile(fileName);
+    const juce::File& chosen = GuiImageFolderOverride();
+    return chosen != juce::File() ? chosen : ProductCommonFolder().getChildFile("gui");
 }
+
+void setGuiImageFolderOverride(const juce::File& folder) { GuiImageFolderOverride() = folder; }
+
+juce::File getGuiImageFile(const juce::String& fileName) { return getGuiImageFolder().getChildFile(fileName); }
 
 juce::String getWrapperTypeName(juce::AudioProcessor::WrapperType type)
 {

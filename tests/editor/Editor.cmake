@@ -1,0 +1,15 @@
+# Editor tests (label "editor"): image strips, bitmap fonts, the editor base and,
+# in real windows, the widgets and displays. They link the plug-in's shared code,
+# exactly what the VST3 bundle runs, and need an X display: scripts/test runs them
+# under xvfb-run. The test main points HOME at a fresh temporary folder.
+#
+# Every .cpp below this folder (sub-folders included) is part of the binary.
+file(GLOB_RECURSE CALDRINE_EDITOR_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*.cpp)
+add_executable(editor_tests ${CALDRINE_EDITOR_TESTS} ${PROJECT_SOURCE_DIR}/tests/plugin/PluginTestHome.cpp)
+target_include_directories(editor_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR} ${PROJECT_SOURCE_DIR}/tests/plugin)
+target_link_libraries(editor_tests PRIVATE caldrine_plugin caldrine_test_support GTest::gtest)
+target_compile_options(editor_tests PRIVATE ${CALDRINE_WARNINGS})
+# Where the tests write the PNGs they render (screenshots to look at).
+target_compile_definitions(editor_tests PRIVATE
+  CALDRINE_EDITOR_TEST_OUTPUT="${CMAKE_BINARY_DIR}/editor-test-output")
+gtest_discover_tests(editor_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES LABELS editor)

@@ -1,0 +1,18 @@
+// Test main of the editor tests: a private HOME for the per-user settings folder,
+// and JUCE's GUI initialised on this thread (the tests pump its message loop).
+#include <gtest/gtest.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "PluginTestHome.h"
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    PluginTestHome home;  // before JUCE resolves "~"
+    int result = 0;
+    {
+        juce::ScopedJuceInitialiser_GUI juce;
+        result = RUN_ALL_TESTS();
+    }
+    return result;
+}
