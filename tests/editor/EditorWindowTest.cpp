@@ -21,7 +21,9 @@ public:
         return true;
     }
     void mouseDown(const juce::MouseEvent&) override { grabKeyboardFocus(); }
+    void mouseDoubleClick(const juce::MouseEvent&) override { ++doubleClicks; }
     juce::Array<juce::KeyPress> keys;
+    int doubleClicks = 0;
 };
 
 // A ZtEditor with a few stock JUCE controls, to see events reach them.
@@ -106,6 +108,13 @@ TEST_F(EditorWindowTest, MouseEventsReachControlsThroughThePeer)
     const double before = editor.slider.getValue();
     window.Wheel({125.0f, 92.0f}, 0.5f);
     EXPECT_GT(editor.slider.getValue(), before);
+
+    // Two clicks one after another stay two clicks; a double click is one.
+    window.Click({50.0f, 145.0f});
+    window.Click({50.0f, 145.0f});
+    EXPECT_EQ(editor.keys.doubleClicks, 0);
+    window.DoubleClick({50.0f, 145.0f});
+    EXPECT_EQ(editor.keys.doubleClicks, 1);
 }
 
 TEST_F(EditorWindowTest, FocusingTheWindowFocusesNoControl)
