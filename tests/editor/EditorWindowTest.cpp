@@ -191,3 +191,16 @@ TEST_F(EditorWindowTest, PresetValuesReachTheHostAndTheBypassSwitch)
     EXPECT_EQ(host.Describe(), expected);
     EXPECT_EQ(host.Count(HostRecorder::Kind::gestureBegin), 0);
 }
+
+
+TEST_F(EditorWindowTest, AHugeStoredScaleKeepsTheWindowWithinTheLargestOfferedScale)
+{
+    // Applied as stored, the X server's allocation failure would end the process.
+    DesktopWindow window(editor);
+    processor->setInterfaceScaleSetting(10000);
+    editor.applyPreferences();
+    PumpMessages(50);
+    EXPECT_EQ(window.Peer().getBounds().getWidth(), 1340);
+    EXPECT_EQ(window.Peer().getBounds().getHeight(), 1024);
+    processor->getPrefsFile()->clear();
+}
