@@ -6,6 +6,7 @@
 
 #include "EditorHarness.h"
 #include "ZtEditor.h"
+#include "ZtLog.h"
 #include "ZtParameter.h"
 
 namespace
@@ -197,8 +198,10 @@ TEST_F(EditorWindowTest, AHugeStoredScaleKeepsTheWindowWithinTheLargestOfferedSc
 {
     // Applied as stored, the X server's allocation failure would end the process.
     DesktopWindow window(editor);
+    const int savedLevel = LogLevel;
     processor->setInterfaceScaleSetting(10000);
     editor.applyPreferences();
+    LogLevel = savedLevel;
     PumpMessages(50);
     EXPECT_EQ(window.Peer().getBounds().getWidth(), 1340);
     EXPECT_EQ(window.Peer().getBounds().getHeight(), 1024);
