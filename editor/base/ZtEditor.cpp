@@ -59,6 +59,8 @@ ZtEditor::~ZtEditor()
         }
     }
     tooltipWindow = nullptr;
+    // Deleted once the lock is free: taking a window off the desktop runs JUCE's
+    // desktop and focus code, which must not run while another editor spins.
     delete last;
 }
 
