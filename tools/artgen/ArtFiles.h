@@ -3,6 +3,9 @@
 // its row in the table; the test-mode colours carry it.
 #pragma once
 
+#include "BitmapFont.h"
+#include "GuiImageFiles.h"
+
 #include <array>
 #include <cstring>
 
@@ -33,17 +36,10 @@ struct ArtFile
     int frameY(int index) const { return index % rows * frameHeight; }
 };
 
-// Character codes 32 to 126 of the display fonts, and each glyph's cell width.
-constexpr int kFirstGlyph = 32;
-constexpr int kGlyphCount = 95;
-constexpr std::array<int, kGlyphCount> kGlyphWidths = {
-    6, 3, 5, 9, 7, 8, 8, 3, 5, 5, 7, 7, 4, 6, 3, 8,  // space ! " # $ % & ' ( ) * + , - . /
-    6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 3, 4, 8, 6, 8, 7,  // 0-9 : ; < = > ?
-    10, 6, 6, 6, 6, 6, 6, 6, 6, 5, 7, 6, 6, 7, 7, 6, // @ A-O
-    6, 6, 6, 6, 5, 6, 7, 7, 7, 7, 6, 4, 8, 4, 7, 6,  // P-Z [ \ ] ^ _
-    4, 6, 6, 6, 6, 6, 6, 6, 6, 3, 4, 6, 3, 7, 6, 6,  // ` a-o
-    6, 6, 4, 6, 5, 6, 7, 7, 7, 6, 6, 6, 3, 6, 9      // p-z { | } ~
-};
+// The display fonts' character range and glyph widths are the editor's own table.
+constexpr int kFirstGlyph = kDisplayFontFirstChar;
+constexpr int kGlyphCount = kDisplayFontGlyphCount;
+inline constexpr const int (&kGlyphWidths)[kGlyphCount] = kDisplayFontGlyphWidths;
 
 constexpr int glyphCellX(int glyph)
 {
@@ -92,34 +88,35 @@ enum ArtFileId
 };
 
 constexpr std::array<ArtFile, kArtFileCount> kArtFiles = { {
-    { "Zentravo_STANDARDS_dial.png", ArtKind::strip, 1, 131, 44, 36 },
-    { "Zentravo_Standards_SelectButton.png", ArtKind::strip, 1, 2, 32, 32 },
-    { "Zentravo_STANDARD_enablebutton.png", ArtKind::strip, 1, 4, 58, 32 },
-    { "Zentravo_STANDARDS_displayfont_blue.png", ArtKind::font, 1, 1, kFontWidth, kFontHeight },
-    { "Zentravo_STANDARDS_displayfont_blueneg.png", ArtKind::font, 1, 1, kFontWidth, kFontHeight },
-    { "Zentravo_STANDARDS_displayfont_red.png", ArtKind::font, 1, 1, kFontWidth, kFontHeight },
-    { "Zentravo_STANDARD_meterslider_L.png", ArtKind::strip, 1, 1, 14, 14 },
-    { "Zentravo_CD_TimeResponse_factor.png", ArtKind::strip, 1, 2, 35, 8 },
-    { "Zentravo_CD_TimeResponse_scale.png", ArtKind::strip, 1, 2, 321, 6 },
-    { "Zentravo_CD_panel.png", ArtKind::plain, 1, 1, 670, 512 },
-    { "Zentravo_displayhandle_05.png", ArtKind::strip, 1, 1, 16, 16 },
-    { "Zentravo_displayhandle_06.png", ArtKind::strip, 1, 1, 16, 16 },
-    { "Zentravo_displayhandle_07.png", ArtKind::strip, 1, 1, 16, 16 },
-    { "zentravo_CD_EDRlabels.png", ArtKind::strip, 20, 1, 16, 8 },
-    { "Zentravo_STANDARDS_displayhandle_red.png", ArtKind::strip, 1, 2, 14, 14 },
-    { "Zentravo_QN_OUTPUTmeter.png", ArtKind::plain, 1, 1, 11, 169 },
-    { "Zentravo_MR_dynmeter_brightgreen.png", ArtKind::plain, 1, 1, 11, 73 },
-    { "Zentravo_MR_dynmeter_darkblue.png", ArtKind::plain, 1, 1, 11, 73 },
-    { "Zentravo_STANDARDS_TB_BYPASS.png", ArtKind::strip, 1, 4, 47, 30 },
-    { "Zentravo_STANDARDS_TB_UNDO.png", ArtKind::strip, 1, 2, 41, 30 },
-    { "Zentravo_STANDARDS_TB_COPY.png", ArtKind::strip, 1, 2, 41, 30 },
-    { "Zentravo_STANDARDS_TB_CACHE_A.png", ArtKind::strip, 1, 4, 21, 30 },
-    { "Zentravo_STANDARDS_TB_CACHE_B.png", ArtKind::strip, 1, 4, 21, 30 },
-    { "Zentravo_STANDARDS_TB_PREVIOUS.png", ArtKind::strip, 1, 2, 21, 30 },
-    { "Zentravo_STANDARDS_TB_NEXT.png", ArtKind::strip, 1, 2, 21, 30 },
-    { "Zentravo_STANDARDS_TB_PRESET_2st.png", ArtKind::strip, 1, 2, 41, 30 },
-    { "Zentravo_STANDARDS_TB_TOOLS_2st.png", ArtKind::strip, 1, 2, 41, 30 },
+    { GuiImageFiles::kDial, ArtKind::strip, 1, 131, 44, 36 },
+    { GuiImageFiles::kSelectButton, ArtKind::strip, 1, 2, 32, 32 },
+    { GuiImageFiles::kEnableButton, ArtKind::strip, 1, 4, 58, 32 },
+    { GuiImageFiles::kFontBlue, ArtKind::font, 1, 1, kFontWidth, kFontHeight },
+    { GuiImageFiles::kFontBlueNeg, ArtKind::font, 1, 1, kFontWidth, kFontHeight },
+    { GuiImageFiles::kFontRed, ArtKind::font, 1, 1, kFontWidth, kFontHeight },
+    { GuiImageFiles::kMeterSliderHandle, ArtKind::strip, 1, 1, 14, 14 },
+    { GuiImageFiles::kTimeResponseFactor, ArtKind::strip, 1, 2, 35, 8 },
+    { GuiImageFiles::kTimeResponseScale, ArtKind::strip, 1, 2, 321, 6 },
+    { GuiImageFiles::kPanel, ArtKind::plain, 1, 1, 670, 512 },
+    { GuiImageFiles::kDisplayHandle05, ArtKind::strip, 1, 1, 16, 16 },
+    { GuiImageFiles::kDisplayHandle06, ArtKind::strip, 1, 1, 16, 16 },
+    { GuiImageFiles::kDisplayHandle07, ArtKind::strip, 1, 1, 16, 16 },
+    { GuiImageFiles::kEdrLabels, ArtKind::strip, 20, 1, 16, 8 },
+    { GuiImageFiles::kXyHandle, ArtKind::strip, 1, 2, 14, 14 },
+    { GuiImageFiles::kOutputMeter, ArtKind::plain, 1, 1, 11, 169 },
+    { GuiImageFiles::kDynMeterGreen, ArtKind::plain, 1, 1, 11, 73 },
+    { GuiImageFiles::kDynMeterBlue, ArtKind::plain, 1, 1, 11, 73 },
+    { GuiImageFiles::kTbBypass, ArtKind::strip, 1, 4, 47, 30 },
+    { GuiImageFiles::kTbUndo, ArtKind::strip, 1, 2, 41, 30 },
+    { GuiImageFiles::kTbCopy, ArtKind::strip, 1, 2, 41, 30 },
+    { GuiImageFiles::kTbCacheA, ArtKind::strip, 1, 4, 21, 30 },
+    { GuiImageFiles::kTbCacheB, ArtKind::strip, 1, 4, 21, 30 },
+    { GuiImageFiles::kTbPrevious, ArtKind::strip, 1, 2, 21, 30 },
+    { GuiImageFiles::kTbNext, ArtKind::strip, 1, 2, 21, 30 },
+    { GuiImageFiles::kTbPreset, ArtKind::strip, 1, 2, 41, 30 },
+    { GuiImageFiles::kTbTools, ArtKind::strip, 1, 2, 41, 30 },
 } };
+static_assert(kArtFileCount == GuiImageFiles::kCount, "one row for every image the editor loads");
 
 // The blue and red fonts are drawn with a spacing of -1: the last column of each
 // of their cells stays clear, so that neighbouring glyphs overlap on empty pixels.
