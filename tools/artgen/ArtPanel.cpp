@@ -123,7 +123,7 @@ void drawTrough(juce::Graphics& g, Rectangle<int> bar)
     for (int y = bar.getY(); y < bar.getBottom(); ++y)
     {
         const int fromBottom = bar.getBottom() - 1 - y;
-        g.setColour(fromBottom % 3 == 2 ? juce::Colour(0xff070a0c) : juce::Colour(0xff161e22));
+        g.setColour(fromBottom % 3 == 2 ? juce::Colour(0xff0b1013) : juce::Colour(0xff182024));
         g.fillRect(bar.getX() + 1, y, bar.getWidth() - 2, 1);
     }
 }
@@ -269,7 +269,6 @@ void drawOutputSection(juce::Graphics& g)
     const auto& tiny = PixelFont::tiny();
     drawEngravedCentred(g, tiny, "L", place::peakTextL.getCentreX() + 1, place::peakTextL.getY() - 8, palette::legendDim);
     drawEngravedCentred(g, tiny, "R", place::peakTextR.getCentreX() + 1, place::peakTextR.getY() - 8, palette::legendDim);
-    drawEngravedCentred(g, tiny, "PEAK", middle + 1, place::peakTextL.getY() + 5, palette::legendDim);
 }
 
 void drawChoiceField(juce::Graphics& g, Rectangle<int> field, const char* legend)
