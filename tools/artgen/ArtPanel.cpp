@@ -42,7 +42,7 @@ void drawGrain(juce::Image& image, Rectangle<int> area)
 // Raised plates grouping the controls; the headings sit on their top edges.
 const Rectangle<int> kDisplaysPlate { 8, 36, 436, 275 };
 const Rectangle<int> kEnvelopePlate { 450, 36, 122, 275 };
-const Rectangle<int> kOutputPlate { 580, 36, 82, 468 };
+const Rectangle<int> kOutputPlate { 578, 36, 84, 468 };
 const Rectangle<int> kEarlyPlate { 8, 317, 564, 87 };
 const Rectangle<int> kLatePlate { 8, 410, 564, 94 };
 
