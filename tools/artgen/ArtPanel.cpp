@@ -12,8 +12,9 @@ namespace
 {
 using juce::Rectangle;
 
-const juce::Colour kPanelTop { 0xff3a474e };
-const juce::Colour kPanelBottom { 0xff293238 };
+// The slate of the editor's windows, lit a little from above.
+const juce::Colour kPanelTop = palette::slate.brighter(0.14f);
+const juce::Colour kPanelBottom = palette::slate.darker(0.22f);
 
 juce::Colour panelColourAt(int y)
 {
