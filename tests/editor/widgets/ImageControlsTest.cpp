@@ -242,7 +242,8 @@ TEST_F(ImageControlsTest, ButtonDrawsTheFrameOfItsStateInAWindow)
     button.setBounds(20, 20, 58, 32);
     host.addAndMakeVisible(button);
     DesktopWindow window(host);
-    const auto frameShown = [&] { return IndexAt(window.Snapshot(), 49, 36) - kStripBase; };
+    int base = kEnableBase;
+    const auto frameShown = [&] { return IndexAt(window.Snapshot(), 49, 36) - base; };
 
     struct Row
     {
@@ -271,6 +272,7 @@ TEST_F(ImageControlsTest, ButtonDrawsTheFrameOfItsStateInAWindow)
 
     // Reversed 2-frame strip: off shows 1 unless held down; on always shows 0.
     button.setImageStrip(&rig.strip2, true);
+    base = kSelectBase;
     button.setToggleState(false, juce::dontSendNotification);
     window.MoveMouse({200.0f, 150.0f});
     EXPECT_EQ(frameShown(), 1);
@@ -290,8 +292,8 @@ TEST_F(ImageControlsTest, StripComponentShowsItsFrameScaledToItsBounds)
     label.setFrameIndex(1);
     const juce::Image shot = RenderComponent(label);
     // Inside the scaled frame (its edges blend with what lies outside the source).
-    EXPECT_EQ(IndexAt(shot, 20, 2), kStripBase + 1);
-    EXPECT_EQ(IndexAt(shot, 300, 3), kStripBase + 1);
+    EXPECT_EQ(IndexAt(shot, 20, 2), kSelectBase + 1);
+    EXPECT_EQ(IndexAt(shot, 300, 3), kSelectBase + 1);
 }
 
 TEST_F(ImageControlsTest, BackgroundClickTellsTheOwnerAndTakesNoFocus)
@@ -299,7 +301,7 @@ TEST_F(ImageControlsTest, BackgroundClickTellsTheOwnerAndTakesNoFocus)
     WidgetHost host(*rig.processor);
     ZtBackgroundImageComponent background(&host);
     juce::Image panel(juce::Image::ARGB, 100, 50, true);
-    panel.clear(panel.getBounds(), IndexColour(kStripBase + 5));
+    panel.clear(panel.getBounds(), IndexColour(5));
     background.setImage(panel);
     background.setBounds(0, 0, 300, 200);
     host.addAndMakeVisible(background);

@@ -73,13 +73,15 @@ TEST_F(TextWidgetsTest, StaticTextJustifiesInItsBounds)
         EXPECT_EQ(ink.index, kBlueGlyphBase + row.leftGlyph);
     }
 
-    // 46 pixels centred in 44 start at -1: "@" (10 wide) ends at x = 8, "A" begins at 9.
+    // 46 pixels centred in 44 start at -1: "@" (10 wide) covers -1 to 8, its last
+    // column clear as the blue font draws, and "A" begins at 9.
     ZtStaticText wide(&rig.blue);
     wide.setBounds(0, 0, 44, 14);
     wide.setText("@AAAAAA");
     const juce::Image shot = RenderComponent(wide);
     EXPECT_EQ(IndexAt(shot, 0, 0), kBlueGlyphBase + Glyph('@'));
-    EXPECT_EQ(IndexAt(shot, 8, 0), kBlueGlyphBase + Glyph('@'));
+    EXPECT_EQ(IndexAt(shot, 7, 0), kBlueGlyphBase + Glyph('@'));
+    EXPECT_EQ(IndexAt(shot, 8, 0), -1);
     EXPECT_EQ(IndexAt(shot, 9, 0), kBlueGlyphBase + Glyph('A'));
 }
 
@@ -91,15 +93,15 @@ TEST_F(TextWidgetsTest, NegativeSpacingOverlapsNeighboursByOnePixel)
     label.setHorizontalJustification(0);
     label.setText("-12.0");  // 5 + 5 + 5 + 2 + 5 = 22 pixels
     const juce::Image shot = RenderComponent(label);
-    // "-" is 6 wide at 0; "1" starts at 5 and is drawn over the minus's last column.
+    // "-" is 6 wide at 0; "1" starts at 5, on the minus's last (clear) column.
     const int expected[] = {Glyph('-'), Glyph('-'), Glyph('-'), Glyph('-'), Glyph('-'), Glyph('1'), Glyph('1'),
                             Glyph('1'), Glyph('1'), Glyph('1'), Glyph('2'), Glyph('2'), Glyph('2'), Glyph('2'),
                             Glyph('2'), Glyph('.'), Glyph('.'), Glyph('0')};
     for (int x = 0; x < static_cast<int>(std::size(expected)); ++x)
         EXPECT_EQ(IndexAt(shot, x, 7), kBlueGlyphBase + expected[x]) << "x " << x;
-    // The last glyph keeps its full width: "0" covers 17 to 22.
-    EXPECT_EQ(IndexAt(shot, 22, 7), kBlueGlyphBase + Glyph('0'));
-    EXPECT_EQ(IndexAt(shot, 23, 7), -1);
+    // The last glyph keeps its full cell: "0" covers 17 to 22, 22 being its clear column.
+    EXPECT_EQ(IndexAt(shot, 21, 7), kBlueGlyphBase + Glyph('0'));
+    EXPECT_EQ(IndexAt(shot, 22, 7), -1);
 }
 
 TEST_F(TextWidgetsTest, CutTextEndsInDots)
@@ -135,9 +137,9 @@ TEST_F(TextWidgetsTest, CutTextEndsInDots)
     const juce::Image shot = RenderComponent(label);
     EXPECT_EQ(IndexAt(shot, 3, 7), -1);
     EXPECT_EQ(IndexAt(shot, 4, 7), kBlueGlyphBase + Glyph('A'));
-    EXPECT_EQ(IndexAt(shot, 45, 7), kBlueGlyphBase + Glyph('A'));
+    EXPECT_EQ(IndexAt(shot, 44, 7), kBlueGlyphBase + Glyph('A'));
     EXPECT_EQ(IndexAt(shot, 46, 7), kBlueGlyphBase + Glyph('.'));
-    EXPECT_EQ(IndexAt(shot, 54, 7), kBlueGlyphBase + Glyph('.'));
+    EXPECT_EQ(IndexAt(shot, 52, 7), kBlueGlyphBase + Glyph('.'));
     EXPECT_EQ(IndexAt(shot, 55, 7), -1);
 }
 
@@ -472,7 +474,7 @@ TEST_F(FieldsTest, CaretBlinksBetweenTwoGreysAndSelectionUsesTheSecondFont)
     const juce::Image selected = RenderComponent(gain);
     EXPECT_EQ(IndexAt(selected, 18, 7), kBlueGlyphBase + Glyph('A'));
     EXPECT_EQ(IndexAt(selected, 24, 7), kBlueNegGlyphBase + Glyph('B'));
-    EXPECT_EQ(IndexAt(selected, 35, 7), kBlueNegGlyphBase + Glyph('C'));
+    EXPECT_EQ(IndexAt(selected, 35, 7), kBlueNegGlyphBase + Glyph('C'));  // fills its whole cell
     EXPECT_EQ(selected.getPixelAt(36, 7), juce::Colour(0xffd3d3d3));
     EXPECT_EQ(IndexAt(selected, 38, 7), kBlueGlyphBase + Glyph('D'));
     SavePng(selected, "widgets-edit-selection");

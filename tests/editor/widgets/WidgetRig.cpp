@@ -5,16 +5,13 @@
 #include "ZtProcessor.h"
 #include "ZtSlider.h"
 
+#include "ArtTestMode.h"
+
 namespace
 {
-constexpr int kDialFrameWidth = 44;
-constexpr int kDialFrameHeight = 36;
-constexpr int kDialFrames = 131;
-constexpr int kMeterWidth = 11;
-constexpr int kOutputMeterHeight = 169;
-constexpr int kEnvMeterHeight = 73;
-constexpr int kHandleSize = 14;
 constexpr int kStripFrameSize = 10;
+constexpr int kMeterWidth = 11;
+constexpr int kRowMeterHeight = 169;
 
 void Save(const juce::Image& image, const juce::File& file)
 {
@@ -22,58 +19,37 @@ void Save(const juce::Image& image, const juce::File& file)
         ADD_FAILURE() << "cannot write " << file.getFullPathName();
 }
 
-// Frames one above the other, frame i in IndexColour(base + i).
-void WriteVerticalStrip(const juce::File& file, int width, int height, int frames, int base)
+// Frames one above the other, frame i in IndexColour(i).
+void WriteVerticalStrip(const juce::File& file, int frames)
 {
-    juce::Image image = Canvas(width, height * frames);
+    juce::Image image = Canvas(kStripFrameSize, kStripFrameSize * frames);
     {
         juce::Graphics g(image);
         for (int i = 0; i < frames; ++i)
         {
-            g.setColour(IndexColour(base + i));
-            g.fillRect(0, i * height, width, height);
+            g.setColour(IndexColour(i));
+            g.fillRect(0, i * kStripFrameSize, kStripFrameSize, kStripFrameSize);
         }
     }
     Save(image, file);
 }
 
-// 95 glyph cells of the display widths, glyph i in IndexColour(base + i).
-void WriteFont(const juce::File& file, int base)
+// Row r counted from the bottom in IndexColour(1000 + r).
+void WriteRowMeter(const juce::File& file)
 {
-    int total = 0;
-    for (int w : kDisplayFontGlyphWidths)
-        total += w;
-    juce::Image image = Canvas(total, kFontHeight);
+    juce::Image image = Canvas(kMeterWidth, kRowMeterHeight);
     {
         juce::Graphics g(image);
-        int x = 0;
-        for (int i = 0; i < kDisplayFontGlyphCount; ++i)
+        for (int r = 0; r < kRowMeterHeight; ++r)
         {
-            g.setColour(IndexColour(base + i));
-            g.fillRect(x, 0, kDisplayFontGlyphWidths[i], kFontHeight);
-            x += kDisplayFontGlyphWidths[i];
+            g.setColour(IndexColour(kMeterRowBase - kFixtureBase + r));
+            g.fillRect(0, kRowMeterHeight - 1 - r, kMeterWidth, 1);
         }
     }
     Save(image, file);
 }
 
-// Row r counted from the bottom in IndexColour(kMeterRowBase + r).
-void WriteMeter(const juce::File& file, int height)
-{
-    juce::Image image = Canvas(kMeterWidth, height);
-    {
-        juce::Graphics g(image);
-        for (int r = 0; r < height; ++r)
-        {
-            g.setColour(IndexColour(kMeterRowBase + r));
-            g.fillRect(0, height - 1 - r, kMeterWidth, 1);
-        }
-    }
-    Save(image, file);
-}
-}  // namespace
-
-int DecodeIndex(juce::Colour c)
+int DecodeFixture(juce::Colour c)
 {
     if (c.getAlpha() != 0xff)
         return -1;
@@ -81,7 +57,15 @@ int DecodeIndex(juce::Colour c)
     const int high = c.getGreen() - 0x40;
     if (high < 0 || high > 0x0f || c.getBlue() != 0xff - low)
         return -1;
-    return (high << 8) | low;
+    return kFixtureBase + ((high << 8) | low);
+}
+}  // namespace
+
+int DecodeIndex(juce::Colour c)
+{
+    if (artgen::isTestModeColour(c))
+        return artgen::decodeFileId(c) * kFileStride + artgen::decodeFrameIndex(c);
+    return DecodeFixture(c);
 }
 
 juce::String StripFile(int frames) { return "strip" + juce::String(frames) + ".png"; }
@@ -89,19 +73,13 @@ juce::String StripFile(int frames) { return "strip" + juce::String(frames) + ".p
 WidgetImages::WidgetImages()
 {
     const juce::File& dir = Folder();
-    WriteVerticalStrip(dir.getChildFile(GuiImageFiles::kDial), kDialFrameWidth, kDialFrameHeight, kDialFrames,
-                       kDialBase);
-    WriteVerticalStrip(dir.getChildFile(GuiImageFiles::kMeterSliderHandle), kHandleSize, kHandleSize, 1,
-                       kHandleIndex);
-    for (int frames : {2, 3, 4, 8})
-        WriteVerticalStrip(dir.getChildFile(StripFile(frames)), kStripFrameSize, kStripFrameSize, frames,
-                           kStripBase);
-    WriteFont(dir.getChildFile(GuiImageFiles::kFontBlue), kBlueGlyphBase);
-    WriteFont(dir.getChildFile(GuiImageFiles::kFontBlueNeg), kBlueNegGlyphBase);
-    WriteFont(dir.getChildFile(GuiImageFiles::kFontRed), kRedGlyphBase);
-    WriteMeter(dir.getChildFile(GuiImageFiles::kOutputMeter), kOutputMeterHeight);
-    WriteMeter(dir.getChildFile(GuiImageFiles::kDynMeterGreen), kEnvMeterHeight);
-    WriteMeter(dir.getChildFile(GuiImageFiles::kDynMeterBlue), kEnvMeterHeight);
+    const juce::File testMode = BuiltTestModeGuiImages();
+    for (const GuiImageFiles::Entry& entry : GuiImageFiles::kAll)
+        if (!testMode.getChildFile(entry.file).copyFileTo(dir.getChildFile(entry.file)))
+            ADD_FAILURE() << "no test-mode image " << entry.file << " in " << testMode.getFullPathName();
+    for (int frames : {3, 8})
+        WriteVerticalStrip(dir.getChildFile(StripFile(frames)), frames);
+    WriteRowMeter(dir.getChildFile(kRowMeterFile));
 }
 
 WidgetRig::WidgetRig()
@@ -110,11 +88,11 @@ WidgetRig::WidgetRig()
       blue(getGuiImageFile(GuiImageFiles::kFontBlue)),
       blueNeg(getGuiImageFile(GuiImageFiles::kFontBlueNeg)),
       red(getGuiImageFile(GuiImageFiles::kFontRed)),
-      dial(getGuiImageFile(GuiImageFiles::kDial), 1, kDialFrames),
+      dial(getGuiImageFile(GuiImageFiles::kDial), 1, 131),
       handle(getGuiImageFile(GuiImageFiles::kMeterSliderHandle), 1, 1),
-      strip2(getGuiImageFile(StripFile(2)), 1, 2),
+      strip2(getGuiImageFile(GuiImageFiles::kSelectButton), 1, 2),
       strip3(getGuiImageFile(StripFile(3)), 1, 3),
-      strip4(getGuiImageFile(StripFile(4)), 1, 4),
+      strip4(getGuiImageFile(GuiImageFiles::kEnableButton), 1, 4),
       strip8(getGuiImageFile(StripFile(8)), 1, 8)
 {
 }

@@ -1,8 +1,8 @@
-// Shared set-up of the widget tests: a folder of index-coloured images under the
-// editor's real file names (every frame, glyph cell and meter row names its
-// index, so a snapshot tells which one was drawn where), the fonts and strips cut
-// from it, a processor, and a host component that wires knobs and the meter
-// slider to the processor's gestures the way the product editor does.
+// Shared set-up of the widget tests: the generator's test-mode images (every
+// frame and glyph cell names its file and index, so a snapshot tells which one
+// was drawn where) plus a few fixtures, the fonts and strips cut from them, a
+// processor, and a host component that wires knobs and the meter slider to the
+// processor's gestures the way the product editor does.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -12,27 +12,39 @@
 #include "BitmapFont.h"
 #include "EditorHarness.h"
 #include "ImageStrip.h"
+#include "ArtFiles.h"
 #include "TestImages.h"
 #include "ZtEditor.h"
 #include "ZtMeterSlider.h"
 
-// Index colours: each file of the rig draws in its own block of indices, so a
-// pixel also tells which image it came from.
-constexpr int kDialBase = 0;             // 131 knob frames
-constexpr int kStripBase = 200;          // 2, 3, 4 and 8-frame test strips: 200 + frame
-constexpr int kBlueGlyphBase = 300;      // 95 glyphs
-constexpr int kBlueNegGlyphBase = 400;   // 95 glyphs
-constexpr int kRedGlyphBase = 500;       // 95 glyphs
-constexpr int kMeterRowBase = 1000;      // row r from the image's bottom: kMeterRowBase + r
-constexpr int kHandleIndex = 700;        // the meter slider handle
+// What a pixel names. The editor's own images come from the generator's test
+// mode, whose colours name the file and the frame (or glyph): a pixel of file f,
+// frame i decodes to f * kFileStride + i, with f the generator's file id. The few
+// fixtures the product has no image for (strips of 3 and 8 frames, a meter whose
+// every row names its height) decode to kFixtureBase + index.
+constexpr int kFileStride = 256;
+constexpr int kDialBase = artgen::kDial * kFileStride;                  // 131 knob frames
+constexpr int kSelectBase = artgen::kSelectButton * kFileStride;        // 2 frames
+constexpr int kEnableBase = artgen::kEnableButton * kFileStride;        // 4 frames
+constexpr int kBlueGlyphBase = artgen::kFontBlue * kFileStride;         // 95 glyphs
+constexpr int kBlueNegGlyphBase = artgen::kFontBlueNeg * kFileStride;
+constexpr int kRedGlyphBase = artgen::kFontRed * kFileStride;
+constexpr int kHandleIndex = artgen::kMeterSlider * kFileStride;        // the threshold handle
+constexpr int kOutputMeterLit = artgen::kOutputMeter * kFileStride;     // lit output bar
+constexpr int kEnvInputMeterLit = artgen::kEnvInputMeter * kFileStride;
+constexpr int kEnvLevelMeterLit = artgen::kEnvLevelMeter * kFileStride;
+constexpr int kFixtureBase = 100000;
+constexpr int kStripBase = kFixtureBase;         // 3 and 8-frame strips: + frame
+constexpr int kMeterRowBase = kFixtureBase + 1000;  // row r from the image's bottom: + r
 constexpr int kFontHeight = 14;
 
-// The index a rig pixel names, -1 for a pixel no rig image drew (transparent, the
-// white canvas, the caret).
+// The index a pixel names, -1 for a pixel no image drew (transparent, the white
+// canvas, the caret, a blended edge).
 int DecodeIndex(juce::Colour c);
 
-// The test strips, named for their frame counts.
+// The fixture strips, named for their frame counts, and the row-coded meter.
 juce::String StripFile(int frames);
+constexpr const char* kRowMeterFile = "rows169.png";
 
 class WidgetImages
 {
@@ -59,10 +71,10 @@ public:
     BitmapFont red;
     ImageStrip dial;
     ImageStrip handle;
-    ImageStrip strip2;
-    ImageStrip strip3;
-    ImageStrip strip4;
-    ImageStrip strip8;
+    ImageStrip strip2;  // the choice step button
+    ImageStrip strip3;  // fixture
+    ImageStrip strip4;  // the envelope switch
+    ImageStrip strip8;  // fixture
 };
 
 // A plain white window body holding widgets, keyboard focus container like the
