@@ -469,13 +469,13 @@ TEST_F(FieldsTest, CaretBlinksBetweenTwoGreysAndSelectionUsesTheSecondFont)
     SavePng(dark, "widgets-edit-caret");
 
     // "BC" selected: drawn from the selection font, the rest from the main font,
-    // each in its place; the caret now stands at 36, before "D".
+    // each in its place; the (dark) caret now stands at 36, before "D".
     gain.setSelection(1, 3);
     const juce::Image selected = RenderComponent(gain);
     EXPECT_EQ(IndexAt(selected, 18, 7), kBlueGlyphBase + Glyph('A'));
     EXPECT_EQ(IndexAt(selected, 24, 7), kBlueNegGlyphBase + Glyph('B'));
     EXPECT_EQ(IndexAt(selected, 35, 7), kBlueNegGlyphBase + Glyph('C'));  // fills its whole cell
-    EXPECT_EQ(selected.getPixelAt(36, 7), juce::Colour(0xffd3d3d3));
+    EXPECT_EQ(selected.getPixelAt(36, 7), juce::Colour(0xff555555));
     EXPECT_EQ(IndexAt(selected, 38, 7), kBlueGlyphBase + Glyph('D'));
     SavePng(selected, "widgets-edit-selection");
 
