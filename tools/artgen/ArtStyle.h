@@ -13,8 +13,6 @@ namespace artgen
 namespace palette
 {
 const juce::Colour slate { 0xff323e44 };       // panel, About and preset windows
-const juce::Colour slateLight { 0xff3c4a51 };
-const juce::Colour slateDark { 0xff252e33 };
 const juce::Colour plate { 0xff2b353a };        // raised section plates
 const juce::Colour windowFill { 0xff0b1114 };   // display windows, troughs
 const juce::Colour windowGrid { 0xff1d2a31 };

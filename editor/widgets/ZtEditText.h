@@ -1,0 +1,88 @@
+// The value field under each knob: shows the text of one host parameter and lets
+// the user type a new value, with a blinking caret, a selection drawn in a second
+// font, and keyboard and mouse editing. The typed text is committed through the
+// parameter's own text parsing. Message thread only.
+//
+// A field wants the keyboard focus only after a click (or Tab from another field),
+// and gives it up again when it loses it, so that keys reach the host while no
+// field is being edited.
+#pragma once
+#include "ZtStaticText.h"
+
+class ZtParameter;
+class ZtProcessor;
+
+class ZtEditText : public ZtStaticText, public juce::Timer
+{
+public:
+    // The caret blinks between two greys at this period, in milliseconds.
+    static constexpr int kBlinkPeriodMs = 500;
+
+    // Neither font is owned. The caret timer runs from here to destruction.
+    ZtEditText(BitmapFont* font, BitmapFont* selectionFont);
+    ~ZtEditText() override;
+
+    // Bind to the processor's host parameter of index and show its text.
+    void setParameter(ZtProcessor* processor, int index);
+    void setParameterIndex(int index);
+    int getParameterIndex() const { return paramIndex; }
+    // Shows the bound parameter's current text with units; nothing without a processor.
+    void updateText();
+
+    // Also lowers the caret and the selection to the new text length.
+    virtual void setText(const juce::String& newText);
+
+    // Parses the text through the bound parameter, sets the parameter the way the
+    // host does (no gesture, the host is not told: the editor's polling picks the
+    // change up) and shows the canonical text of what was taken. Nothing without a
+    // processor or for an index outside its parameter list.
+    void commitText();
+
+    // anchor and caret outside 0..length become the length. Collapsing is
+    // setSelection(0, 0), which also puts the caret at 0.
+    void setSelection(int anchor, int caret);
+    void selectAll();
+    int getSelectionStart() const { return selStart; }
+    int getSelectionEnd() const { return selEnd; }
+    int getCaret() const { return caret; }
+    int getAnchor() const { return anchor; }
+    bool isCaretVisible() const { return caretVisible; }
+    bool isEditing() const { return hasFocus; }
+
+    // The character boundary nearest to x (widget pixels): past the middle of a
+    // character's advance counts as after it.
+    int getCharIndexAt(int x) const;
+
+    void paint(juce::Graphics& g) override;
+    void mouseDown(const juce::MouseEvent& e) override;
+    void mouseDrag(const juce::MouseEvent& e) override;
+    void mouseUp(const juce::MouseEvent& e) override;
+    bool keyPressed(const juce::KeyPress& key) override;
+    void focusGained(FocusChangeType cause) override;
+    void focusLost(FocusChangeType cause) override;
+    void timerCallback() override;
+
+private:
+    ZtParameter* boundParameter() const;
+    // Where the whole text starts when drawn, in widget pixels.
+    int textStartX() const;
+    void insertCharacter(juce::juce_wchar c);
+    void deleteSelection();
+    void moveCaret(bool left, bool extend);
+    // Tab: the next (or previous) value field of this focus container, wrapping,
+    // takes the focus with its whole text selected.
+    void focusNeighbourField(bool forward);
+    void resetBlink();
+
+    ZtProcessor* processor = nullptr;
+    int paramIndex = 0;
+    int selStart = 0;
+    int selEnd = 0;
+    int caret = 0;
+    bool caretVisible = true;
+    bool hasFocus = false;
+    int anchor = 0;
+    BitmapFont* selectionFont;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ZtEditText)
+};
