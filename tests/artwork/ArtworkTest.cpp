@@ -228,6 +228,15 @@ TEST_F(WrittenImages, PanelAndMeterBarsAreOpaque)
     }
 }
 
+// The output bars' peak line is one row of the lit image: every row must show.
+TEST_F(WrittenImages, EveryRowOfTheOutputMeterShowsAsAPeakLine)
+{
+    const auto& image = loaded[0][kOutputMeter];
+    ASSERT_TRUE(image.isValid());
+    for (int y = 0; y < image.getHeight(); ++y)
+        EXPECT_GT(image.getPixelAt(image.getWidth() / 2, y).getBrightness(), 0.4f) << "row " << y; // the trough: 0.14
+}
+
 // Every step of the knob and every state of a button looks different.
 TEST_F(WrittenImages, NoTwoNeighbouringFramesAreAlike)
 {

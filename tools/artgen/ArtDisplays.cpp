@@ -29,8 +29,9 @@ juce::Colour colourAt(const ColourStop (&stops)[N], float at)
     return stops[N - 1].colour;
 }
 
-// The lit meter bars: segments two rows lit and one row dim, counted from the
-// bottom, shaded across so the bar looks round.
+// The lit meter bars: segments of two rows with a dimmer row between them,
+// counted from the bottom, shaded across so the bar looks round. The dim rows
+// stay bright enough to show as the one-row peak line.
 template <typename RowColour>
 juce::Image drawMeterBar(int width, int height, RowColour&& rowColour)
 {
@@ -48,7 +49,7 @@ juce::Image drawMeterBar(int width, int height, RowColour&& rowColour)
             if (x == 0 || x == width - 1)
                 shade = 0.45f;
             if (gap)
-                shade *= 0.32f;
+                shade *= 0.62f;
             image.setPixelAt(x, y, base.withMultipliedBrightness(shade));
         }
     }
@@ -104,7 +105,7 @@ juce::Image drawMeterImage(int fileId)
     const ArtFile& f = kArtFiles[(size_t) fileId];
     if (fileId == kOutputMeter)
     {
-        static const ColourStop stops[] = { { -96.0f, juce::Colour(0xff1f9e4c) }, { -24.0f, juce::Colour(0xff4fdc6f) },
+        static const ColourStop stops[] = { { -96.0f, juce::Colour(0xff27b457) }, { -24.0f, juce::Colour(0xff4fdc6f) },
                                             { -12.0f, juce::Colour(0xff95ff9c) }, { -6.0f, juce::Colour(0xffe2f06a) },
                                             { -3.0f, juce::Colour(0xffffc54d) }, { -0.01f, juce::Colour(0xffff8f3f) },
                                             { 0.0f, juce::Colour(0xffff4a3d) }, { 3.0f, juce::Colour(0xffff3030) } };

@@ -42,7 +42,7 @@ void drawGrain(juce::Image& image, Rectangle<int> area)
 // Raised plates grouping the controls; the headings sit on their top edges.
 const Rectangle<int> kDisplaysPlate { 8, 36, 436, 275 };
 const Rectangle<int> kEnvelopePlate { 450, 36, 122, 275 };
-const Rectangle<int> kOutputPlate { 580, 36, 82, 468 };
+const Rectangle<int> kOutputPlate { 578, 36, 84, 468 };
 const Rectangle<int> kEarlyPlate { 8, 317, 564, 87 };
 const Rectangle<int> kLatePlate { 8, 410, 564, 94 };
 
@@ -123,12 +123,13 @@ void drawTrough(juce::Graphics& g, Rectangle<int> bar)
     for (int y = bar.getY(); y < bar.getBottom(); ++y)
     {
         const int fromBottom = bar.getBottom() - 1 - y;
-        g.setColour(fromBottom % 3 == 2 ? juce::Colour(0xff070a0c) : juce::Colour(0xff161e22));
+        g.setColour(fromBottom % 3 == 2 ? juce::Colour(0xff0b1013) : juce::Colour(0xff182024));
         g.fillRect(bar.getX() + 1, y, bar.getWidth() - 2, 1);
     }
 }
 
-// Scale marks at positions 0..1 up a bar: a tick beside it and a label.
+// Scale marks at evenly spaced positions up a bar: a tick beside it (none when
+// tickWidth is 0) and a label (none without labels).
 void drawScale(juce::Graphics& g, Rectangle<int> bar, const char* const* labels, int count, int tickX,
                int tickWidth, int labelX, bool labelRight)
 {
@@ -137,8 +138,13 @@ void drawScale(juce::Graphics& g, Rectangle<int> bar, const char* const* labels,
     {
         const int y = bar.getBottom() - juce::roundToInt((float) bar.getHeight() * (float) k / (float) (count - 1));
         const int tickY = juce::jlimit(bar.getY(), bar.getBottom() - 1, y);
-        g.setColour(palette::legendDim);
-        g.fillRect(tickX, tickY, tickWidth, 1);
+        if (tickWidth > 0)
+        {
+            g.setColour(palette::legendDim.withAlpha(0.6f));
+            g.fillRect(tickX, tickY, tickWidth, 1);
+        }
+        if (labels == nullptr)
+            continue;
         const int labelY = juce::jlimit(bar.getY() - 2, bar.getBottom() - 3, tickY - 2);
         g.setColour(palette::legendDim.brighter(0.2f));
         if (labelRight)
@@ -235,11 +241,11 @@ void drawEnvelopeSection(juce::Graphics& g)
     static const char* const level[] = { "-36", "-30", "-24", "-18", "-12", "-6", "0" };
     const auto in = place::envInputMeter;
     const auto env = place::envLevelMeter;
-    drawScale(g, in, input, 7, in.getRight() + 2, 2, in.getRight() + 6, true);
-    drawScale(g, env, level, 7, env.getRight() + 2, 2, env.getRight() + 6, true);
+    drawScale(g, in, input, 7, 0, 0, in.getRight() + 3, true);
+    drawScale(g, env, level, 7, 0, 0, env.getRight() + 3, true);
     const auto& tiny = PixelFont::tiny();
     drawEngravedCentred(g, tiny, "IN", in.getCentreX() + 1, in.getY() - 9, palette::legendDim);
-    drawEngravedCentred(g, tiny, "ENV", env.getCentreX() + 1, env.getY() - 9, palette::legendDim);
+    drawEngravedCentred(g, tiny, "GAIN", env.getCentreX() + 1, env.getY() - 9, palette::legendDim);
 }
 
 void drawOutputSection(juce::Graphics& g)
@@ -251,7 +257,7 @@ void drawOutputSection(juce::Graphics& g)
     static const char* const marks[] = { "-96", "-48", "-24", "-12", "-6", "-3", "0", "+3" };
     const int middle = (left.getRight() + right.getX()) / 2;
     drawScale(g, left, marks, 8, left.getRight() + 2, 2, middle + 1, false);
-    drawScale(g, right, marks, 8, right.getX() - 4, 2, middle + 1, false);
+    drawScale(g, right, nullptr, 8, right.getX() - 4, 2, middle + 1, false);
     // The 0 dB mark in the display blue.
     const int zeroY = left.getBottom() - juce::roundToInt((float) left.getHeight() * 6.0f / 7.0f);
     g.setColour(palette::blue.withAlpha(0.7f));
@@ -263,7 +269,6 @@ void drawOutputSection(juce::Graphics& g)
     const auto& tiny = PixelFont::tiny();
     drawEngravedCentred(g, tiny, "L", place::peakTextL.getCentreX() + 1, place::peakTextL.getY() - 8, palette::legendDim);
     drawEngravedCentred(g, tiny, "R", place::peakTextR.getCentreX() + 1, place::peakTextR.getY() - 8, palette::legendDim);
-    drawEngravedCentred(g, tiny, "PEAK", middle + 1, place::peakTextL.getY() + 5, palette::legendDim);
 }
 
 void drawChoiceField(juce::Graphics& g, Rectangle<int> field, const char* legend)
@@ -292,7 +297,7 @@ juce::Image drawPanel()
     drawXyPad(g);
     drawTimeArea(g);
     static const char* const earlyLevels[] = { "0", "-12", "-24" };
-    static const char* const lateLevels[] = { "X4", "X1", "/4" };
+    static const char* const lateLevels[] = { "X4", "X1", "X.25" };
     drawDampingArea(g, place::earlyDampDisplay, "INPUT", earlyLevels);
     drawDampingArea(g, place::lateDampDisplay, "LATE", lateLevels);
     // The decay display paints its own black field; the panel frames it.
@@ -311,7 +316,6 @@ juce::Image drawPanel()
 
     drawHeading(g, "ROOM", place::xyPad.getCentreX(), kDisplaysPlate.getY());
     drawHeading(g, "TIME RESPONSE", place::timeDisplay.getX() + 60, kDisplaysPlate.getY());
-    drawHeading(g, "DECAY", place::decayDisplay.getCentreX(), place::decayDisplay.getY() - 7);
     drawHeading(g, "ENVELOPE", 541, kEnvelopePlate.getY());
     drawHeading(g, "OUTPUT", kOutputPlate.getCentreX(), kOutputPlate.getY());
     drawHeading(g, "EARLY REFLECTIONS", 146, kEarlyPlate.getY());
