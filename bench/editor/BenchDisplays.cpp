@@ -1,0 +1,201 @@
+// Per display and sample rate: "Lock" times the part of a paint that holds the
+// processor lock (the reads of the effect), "Paint" a whole paint into an image
+// of the display's size. The XY pad's paint takes no lock; its writes go through
+// the host parameters, which hold the lock for one record write each.
+//
+// "Contended" paints the decay display on the message thread while a second
+// thread sets "Late Decay" the way host automation does on the audio thread, and
+// reports how long those writes waited at most and on average.
+#include <benchmark/benchmark.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include "Cd6TimeResp.h"
+#include "CdEqEarlyResp.h"
+#include "CdEqLateResp.h"
+#include "EarlyReflections.h"
+#include "EdrComp.h"
+#include "PluginTestHome.h"
+#include "ProcessorRig.h"
+#include "ProductInfo.h"
+#include "RvbCtlComp.h"
+#include "ZtCDC.h"
+
+namespace
+{
+std::unique_ptr<Cd6Processor> Processor(const benchmark::State& state)
+{
+    auto p = MakeProcessor();
+    Prepare(*p, (double) state.range(0));
+    // A long hall, so that the decay rows reach the 5 s cut.
+    p->setParamPlainValue(kCdLateDecay, 6.0f);
+    p->setParamPlainValue(kCdReflType, 1.0f);
+    return p;
+}
+
+template <typename Display>
+void Paint(benchmark::State& state, int width, int height)
+{
+    auto processor = Processor(state);
+    Display display(processor.get());
+    display.setSize(width, height);
+    juce::Image image(juce::Image::ARGB, width, height, true);
+    for (auto _ : state)
+    {
+        juce::Graphics g(image);
+        display.paintEntireComponent(g, false);
+        benchmark::DoNotOptimize(image.getPixelAt(width / 2, height / 2));
+    }
+}
+
+void Label(benchmark::State& state) { state.SetLabel(std::to_string(state.range(0) / 1000) + " kHz"); }
+
+void BM_EarlyDampLock(benchmark::State& state)
+{
+    auto processor = Processor(state);
+    CdEqEarlyResp display(processor.get());
+    for (auto _ : state)
+    {
+        display.computeResponse();
+        benchmark::DoNotOptimize(display.getResponse()[95]);
+    }
+    Label(state);
+}
+
+void BM_LateDampLock(benchmark::State& state)
+{
+    auto processor = Processor(state);
+    CdEqLateResp display(processor.get());
+    for (auto _ : state)
+    {
+        display.computeResponse();
+        benchmark::DoNotOptimize(display.getResponse()[95]);
+    }
+    Label(state);
+}
+
+void BM_DecayLock(benchmark::State& state)
+{
+    auto processor = Processor(state);
+    EdrComp display(processor.get());
+    for (auto _ : state)
+    {
+        display.updateData();
+        benchmark::DoNotOptimize(display.getProfile()[9].decaySeconds);
+    }
+    Label(state);
+}
+
+void BM_TimeRespLock(benchmark::State& state)
+{
+    auto processor = Processor(state);
+    Cd6TimeResp display(processor.get());
+    float times[kReflectionMaxTapsOut];
+    float gains[kReflectionMaxTapsOut];
+    for (auto _ : state)
+        benchmark::DoNotOptimize(display.readReflectionTaps(times, gains));
+    Label(state);
+}
+
+void BM_EarlyDampPaint(benchmark::State& state)
+{
+    Paint<CdEqEarlyResp>(state, 116, 84);
+    Label(state);
+}
+void BM_LateDampPaint(benchmark::State& state)
+{
+    Paint<CdEqLateResp>(state, 116, 84);
+    Label(state);
+}
+void BM_DecayPaint(benchmark::State& state)
+{
+    Paint<EdrComp>(state, 278, 153);
+    Label(state);
+}
+void BM_TimeRespPaint(benchmark::State& state)
+{
+    Paint<Cd6TimeResp>(state, 310, 64);
+    Label(state);
+}
+void BM_XyPadPaint(benchmark::State& state)
+{
+    Paint<RvbCtlComp>(state, 76, 76);
+    Label(state);
+}
+
+void BM_DecayPaintContended(benchmark::State& state)
+{
+    auto processor = Processor(state);
+    EdrComp display(processor.get());
+    display.setSize(278, 153);
+    juce::Image image(juce::Image::ARGB, 278, 153, true);
+    juce::AudioProcessorParameter* decay = processor->getParameter(kCdLateDecay);
+
+    std::atomic<bool> stop{false};
+    std::atomic<long long> worstNs{0};
+    std::atomic<long long> totalNs{0};
+    std::atomic<long long> writes{0};
+    std::thread automation(
+        [&]
+        {
+            float v = 0.3f;
+            while (!stop.load(std::memory_order_relaxed))
+            {
+                v = v > 0.7f ? 0.3f : v + 0.001f;
+                const auto t0 = std::chrono::steady_clock::now();
+                decay->setValue(v);  // takes the processor lock, as the VST3 layer's automation does
+                const long long ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                         std::chrono::steady_clock::now() - t0)
+                                         .count();
+                totalNs += ns;
+                ++writes;
+                long long seen = worstNs.load();
+                while (ns > seen && !worstNs.compare_exchange_weak(seen, ns))
+                {
+                }
+                std::this_thread::sleep_for(std::chrono::microseconds(50));
+            }
+        });
+    for (auto _ : state)
+    {
+        juce::Graphics g(image);
+        display.paintEntireComponent(g, false);
+    }
+    stop = true;
+    automation.join();
+    state.counters["write_worst_us"] = (double) worstNs.load() / 1000.0;
+    state.counters["write_mean_us"] = writes > 0 ? (double) totalNs.load() / (double) writes.load() / 1000.0 : 0.0;
+    Label(state);
+}
+
+void Rates(benchmark::internal::Benchmark* b) { b->Arg(48000)->Arg(192000)->Unit(benchmark::kMicrosecond); }
+}  // namespace
+
+BENCHMARK(BM_EarlyDampLock)->Apply(Rates);
+BENCHMARK(BM_LateDampLock)->Apply(Rates);
+BENCHMARK(BM_DecayLock)->Apply(Rates);
+BENCHMARK(BM_TimeRespLock)->Apply(Rates);
+BENCHMARK(BM_EarlyDampPaint)->Apply(Rates);
+BENCHMARK(BM_LateDampPaint)->Apply(Rates);
+BENCHMARK(BM_DecayPaint)->Apply(Rates);
+BENCHMARK(BM_TimeRespPaint)->Apply(Rates);
+BENCHMARK(BM_XyPadPaint)->Apply(Rates);
+BENCHMARK(BM_DecayPaintContended)->Apply(Rates);
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    PluginTestHome home;  // the processor's settings go to a temporary folder
+    setGuiImageFolderOverride(juce::File(CALDRINE_BENCH_GUI_IMAGES));
+    {
+        juce::ScopedJuceInitialiser_GUI juce;
+        benchmark::RunSpecifiedBenchmarks();
+    }
+    benchmark::Shutdown();
+    return 0;
+}
