@@ -38,8 +38,11 @@ std::unique_ptr<Cd6Processor> Processor(const benchmark::State& state)
     return p;
 }
 
-template <typename Display>
-void Paint(benchmark::State& state, int width, int height)
+void Label(benchmark::State& state) { state.SetLabel(std::to_string(state.range(0) / 1000) + " kHz"); }
+
+// A whole paint, the locked read included.
+template <typename Display, int width, int height>
+void BM_Paint(benchmark::State& state)
 {
     auto processor = Processor(state);
     Display display(processor.get());
@@ -51,30 +54,19 @@ void Paint(benchmark::State& state, int width, int height)
         display.paintEntireComponent(g, false);
         benchmark::DoNotOptimize(image.getPixelAt(width / 2, height / 2));
     }
-}
-
-void Label(benchmark::State& state) { state.SetLabel(std::to_string(state.range(0) / 1000) + " kHz"); }
-
-void BM_EarlyDampLock(benchmark::State& state)
-{
-    auto processor = Processor(state);
-    CdEqEarlyResp display(processor.get());
-    for (auto _ : state)
-    {
-        display.computeResponse();
-        benchmark::DoNotOptimize(display.getResponse()[95]);
-    }
     Label(state);
 }
 
-void BM_LateDampLock(benchmark::State& state)
+// The damping curves hold the lock for the whole response computation.
+template <typename Display>
+void BM_DampLock(benchmark::State& state)
 {
     auto processor = Processor(state);
-    CdEqLateResp display(processor.get());
+    Display display(processor.get());
     for (auto _ : state)
     {
         display.computeResponse();
-        benchmark::DoNotOptimize(display.getResponse()[95]);
+        benchmark::DoNotOptimize(display.getResponse()[CdEqResp::kGridPoints - 1]);
     }
     Label(state);
 }
@@ -86,7 +78,7 @@ void BM_DecayLock(benchmark::State& state)
     for (auto _ : state)
     {
         display.updateData();
-        benchmark::DoNotOptimize(display.getProfile()[9].decaySeconds);
+        benchmark::DoNotOptimize(display.getProfile()[kDecaySurfaceRows - 1].decaySeconds);
     }
     Label(state);
 }
@@ -99,32 +91,6 @@ void BM_TimeRespLock(benchmark::State& state)
     float gains[kReflectionMaxTapsOut];
     for (auto _ : state)
         benchmark::DoNotOptimize(display.readReflectionTaps(times, gains));
-    Label(state);
-}
-
-void BM_EarlyDampPaint(benchmark::State& state)
-{
-    Paint<CdEqEarlyResp>(state, 116, 84);
-    Label(state);
-}
-void BM_LateDampPaint(benchmark::State& state)
-{
-    Paint<CdEqLateResp>(state, 116, 84);
-    Label(state);
-}
-void BM_DecayPaint(benchmark::State& state)
-{
-    Paint<EdrComp>(state, 278, 153);
-    Label(state);
-}
-void BM_TimeRespPaint(benchmark::State& state)
-{
-    Paint<Cd6TimeResp>(state, 310, 64);
-    Label(state);
-}
-void BM_XyPadPaint(benchmark::State& state)
-{
-    Paint<RvbCtlComp>(state, 76, 76);
     Label(state);
 }
 
@@ -176,15 +142,16 @@ void BM_DecayPaintContended(benchmark::State& state)
 void Rates(benchmark::internal::Benchmark* b) { b->Arg(48000)->Arg(192000)->Unit(benchmark::kMicrosecond); }
 }  // namespace
 
-BENCHMARK(BM_EarlyDampLock)->Apply(Rates);
-BENCHMARK(BM_LateDampLock)->Apply(Rates);
+BENCHMARK_TEMPLATE(BM_DampLock, CdEqEarlyResp)->Apply(Rates);
+BENCHMARK_TEMPLATE(BM_DampLock, CdEqLateResp)->Apply(Rates);
 BENCHMARK(BM_DecayLock)->Apply(Rates);
 BENCHMARK(BM_TimeRespLock)->Apply(Rates);
-BENCHMARK(BM_EarlyDampPaint)->Apply(Rates);
-BENCHMARK(BM_LateDampPaint)->Apply(Rates);
-BENCHMARK(BM_DecayPaint)->Apply(Rates);
-BENCHMARK(BM_TimeRespPaint)->Apply(Rates);
-BENCHMARK(BM_XyPadPaint)->Apply(Rates);
+// The sizes the editor gives each display.
+BENCHMARK_TEMPLATE(BM_Paint, CdEqEarlyResp, 116, 84)->Apply(Rates);
+BENCHMARK_TEMPLATE(BM_Paint, CdEqLateResp, 116, 84)->Apply(Rates);
+BENCHMARK_TEMPLATE(BM_Paint, EdrComp, 278, 153)->Apply(Rates);
+BENCHMARK_TEMPLATE(BM_Paint, Cd6TimeResp, 310, 64)->Apply(Rates);
+BENCHMARK_TEMPLATE(BM_Paint, RvbCtlComp, 76, 76)->Apply(Rates);
 BENCHMARK(BM_DecayPaintContended)->Apply(Rates);
 
 int main(int argc, char** argv)

@@ -27,12 +27,8 @@ juce::Image Show(Cd6Processor& p, const Params& values, bool longScale = false, 
 {
     for (const auto& [index, value] : values)
         p.setParamPlainValue(index, value);
-    Cd6TimeResp display(&p);
-    display.setSize(kWidth, kHeight);
-    display.setTimeScale(longScale);
-    DisplayBackdrop backdrop(display, kGoldenBackdrop);
-    DesktopWindow window(backdrop);
-    const juce::Image shot = window.Snapshot();
+    const juce::Image shot =
+        ShownDisplay<Cd6TimeResp>(p, kWidth, kHeight, [longScale](Cd6TimeResp& d) { d.setTimeScale(longScale); }).shot;
     if (png != nullptr)
         SavePng(shot, png);
     return shot;
@@ -143,11 +139,8 @@ TEST(Cd6TimeRespWindow, GoldenImagesOnBothAxes)
         auto processor = MakePreparedProcessor();
         ExpectMatchesGolden(Show(*processor, s.values, s.longScale), s.name);
 
-        Cd6TimeResp display(processor.get());
-        display.setSize(kWidth, kHeight);
-        display.setTimeScale(s.longScale);
-        ScopedGuiImageFolder art(BuiltGuiImages());
-        DisplayBackdrop panel(display, juce::Rectangle<int>(121, 61, 310, 64));
-        SavePng(RenderComponent(panel), juce::String(s.name) + "-panel");
+        const bool longScale = s.longScale;
+        SavePanelView<Cd6TimeResp>(*processor, {121, 61, kWidth, kHeight}, s.name,
+                                   [longScale](Cd6TimeResp& d) { d.setTimeScale(longScale); });
     }
 }

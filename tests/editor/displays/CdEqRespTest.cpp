@@ -47,30 +47,37 @@ public:
     bool editing = false;
 };
 
-// A display in its own window on a plain backdrop, painted once so that its
-// handles have positions.
-template <typename Display>
-struct Shown
-{
-    explicit Shown(Cd6Processor& p) : display(&p)
-    {
-        display.setSize(kWidth, kHeight);
-        backdrop.setSize(kWidth, kHeight);
-        window = std::make_unique<DesktopWindow>(backdrop);
-        shot = window->Snapshot();
-    }
-    juce::Image Snapshot() { return shot = window->Snapshot(); }
+const Params kEarlyAtSpots = {{kCdEDampLoFreq, 200.0f}, {kCdEDampLoGain, 0.0f}, {kCdEDampMidGain, 0.0f},
+                              {kCdEDampHiFreq, 2000.0f}, {kCdEDampHiGain, 0.0f}};
 
-    Display display;
-    DisplayBackdrop backdrop{display, kGoldenBackdrop};
-    std::unique_ptr<DesktopWindow> window;
-    juce::Image shot;
+template <typename Display>
+struct Shown : ShownDisplay<Display>
+{
+    explicit Shown(Cd6Processor& p) : ShownDisplay<Display>(p, kWidth, kHeight) {}
+};
+
+// The input damping display at the three spots, a recorder of the preset
+// manager's edits and of what the host hears.
+struct EarlyDrag
+{
+    EarlyDrag() : processor(MakePreparedProcessor())
+    {
+        SetPlain(*processor, kEarlyAtSpots);
+        processor->setParamEditIFace(&edits);
+        shown = std::make_unique<Shown<CdEqEarlyResp>>(*processor);
+        host = std::make_unique<HostRecorder>(*processor);
+    }
+    ~EarlyDrag() { processor->setParamEditIFace(nullptr); }
+
+    ScopedGuiImageFolder folder{BuiltTestModeGuiImages()};
+    std::unique_ptr<Cd6Processor> processor;
+    EditCounter edits;
+    std::unique_ptr<Shown<CdEqEarlyResp>> shown;
+    std::unique_ptr<HostRecorder> host;
 };
 
 juce::Rectangle<int> HandleAt(int x, int y) { return {x - 8, y - 8, 16, 16}; }
 
-const Params kEarlyAtSpots = {{kCdEDampLoFreq, 200.0f}, {kCdEDampLoGain, 0.0f}, {kCdEDampMidGain, 0.0f},
-                              {kCdEDampHiFreq, 2000.0f}, {kCdEDampHiGain, 0.0f}};
 }  // namespace
 
 TEST(CdEqRespWindow, HandlesSitAt200And640And2000Hz)
@@ -132,13 +139,11 @@ TEST(CdEqRespWindow, DraggingAHandleWritesFrequencyThenValueInOneGesture)
     };
     for (const Case& c : cases)
     {
-        ScopedGuiImageFolder folder(BuiltTestModeGuiImages());
-        auto processor = MakePreparedProcessor();
-        SetPlain(*processor, kEarlyAtSpots);
-        EditCounter edits;
-        processor->setParamEditIFace(&edits);
-        Shown<CdEqEarlyResp> shown(*processor);
-        HostRecorder host(*processor);
+        EarlyDrag rig;
+        auto& shown = *rig.shown;
+        auto& processor = rig.processor;
+        auto& host = *rig.host;
+        auto& edits = rig.edits;
 
         shown.window->PressMouse(c.press);
         EXPECT_TRUE(shown.display.isDragging()) << c.what;
@@ -171,19 +176,13 @@ TEST(CdEqRespWindow, DraggingAHandleWritesFrequencyThenValueInOneGesture)
         // One edit for the preset manager's undo.
         EXPECT_EQ(edits.begins, 1) << c.what;
         EXPECT_EQ(edits.ends, 1) << c.what;
-        processor->setParamEditIFace(nullptr);
     }
 }
 
 TEST(CdEqRespWindow, APressBesideEveryHandleBeginsAndEndsNothing)
 {
-    ScopedGuiImageFolder folder(BuiltTestModeGuiImages());
-    auto processor = MakePreparedProcessor();
-    SetPlain(*processor, kEarlyAtSpots);
-    EditCounter edits;
-    processor->setParamEditIFace(&edits);
-    Shown<CdEqEarlyResp> shown(*processor);
-    HostRecorder host(*processor);
+    EarlyDrag rig;
+    auto& shown = *rig.shown;
 
     // (42, 18) is just past the low handle's lower reach (its range ends before y + 8).
     for (const juce::Point<float> press : {juce::Point<float>(42, 18), juce::Point<float>(58, 60),
@@ -194,13 +193,12 @@ TEST(CdEqRespWindow, APressBesideEveryHandleBeginsAndEndsNothing)
         shown.window->DragMouse({20, 70});
         shown.window->ReleaseMouse({20, 70});
     }
-    EXPECT_TRUE(host.Describe().empty());
-    EXPECT_FLOAT_EQ(processor->getParamPlainValue(kCdEDampLoFreq), 200.0f);
+    EXPECT_TRUE(rig.host->Describe().empty());
+    EXPECT_FLOAT_EQ(rig.processor->getParamPlainValue(kCdEDampLoFreq), 200.0f);
     // No edit was opened, so none may be closed: the preset manager's undo copy
     // would otherwise end an edit it never began.
-    EXPECT_EQ(edits.begins, 0);
-    EXPECT_EQ(edits.ends, 0);
-    processor->setParamEditIFace(nullptr);
+    EXPECT_EQ(rig.edits.begins, 0);
+    EXPECT_EQ(rig.edits.ends, 0);
 }
 
 TEST(CdEqRespWindow, At32kHzOnlyGridPointsBelowNyquistAreDrawn)
@@ -267,25 +265,16 @@ TEST(CdEqRespWindow, GoldenImagesOfBothCurves)
     {
         auto processor = MakePreparedProcessor();
         SetPlain(*processor, s.values);
-        auto make = [&]() -> std::unique_ptr<CdEqResp>
+        ScopedGuiImageFolder folder(BuiltTestModeGuiImages());
+        if (s.late)
         {
-            if (s.late)
-                return std::make_unique<CdEqLateResp>(processor.get());
-            return std::make_unique<CdEqEarlyResp>(processor.get());
-        };
-        {
-            ScopedGuiImageFolder folder(BuiltTestModeGuiImages());
-            auto display = make();
-            display->setSize(kWidth, kHeight);
-            DisplayBackdrop backdrop(*display, kGoldenBackdrop);
-            DesktopWindow window(backdrop);
-            ExpectMatchesGolden(window.Snapshot(), s.name);
+            ExpectMatchesGolden(Shown<CdEqLateResp>(*processor).shot, s.name);
+            SavePanelView<CdEqLateResp>(*processor, {28, 228, 116, 84}, s.name);
         }
-        ScopedGuiImageFolder art(BuiltGuiImages());
-        auto display = make();
-        display->setSize(kWidth, kHeight);
-        DisplayBackdrop panel(*display, s.late ? juce::Rectangle<int>(28, 228, 116, 84)
-                                               : juce::Rectangle<int>(28, 139, 116, 84));
-        SavePng(RenderComponent(panel), juce::String(s.name) + "-panel");
+        else
+        {
+            ExpectMatchesGolden(Shown<CdEqEarlyResp>(*processor).shot, s.name);
+            SavePanelView<CdEqEarlyResp>(*processor, {28, 139, 116, 84}, s.name);
+        }
     }
 }

@@ -5,6 +5,10 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <memory>
+
+#include "Cd6Processor.h"
+#include "EditorHarness.h"
 
 // The editor's part around a display: a plain colour, or the panel's pixels at
 // the display's place in the editor, so that a snapshot shows it as a user sees it.
@@ -28,6 +32,45 @@ private:
 
 // The plain backdrop of the golden images: darker than every colour the displays draw.
 inline const juce::Colour kGoldenBackdrop{0xff202428};
+
+// A display of the given size on the plain backdrop in its own window on the
+// desktop, set up by setUp and then painted once (so that it has drawn its
+// handles where it hit-tests them).
+template <typename Display>
+struct ShownDisplay
+{
+    ShownDisplay(Cd6Processor& p, int width, int height, const std::function<void(Display&)>& setUp = {})
+        : display(&p)
+    {
+        display.setSize(width, height);
+        if (setUp)
+            setUp(display);
+        backdrop.setSize(width, height);
+        window = std::make_unique<DesktopWindow>(backdrop);
+        Snapshot();
+    }
+    juce::Image Snapshot() { return shot = window->Snapshot(); }
+
+    Display display;
+    DisplayBackdrop backdrop{display, kGoldenBackdrop};
+    std::unique_ptr<DesktopWindow> window;
+    juce::Image shot;
+};
+
+// The display drawn from the product's artwork on the panel around its place in
+// the editor, saved as "<name>-panel.png" for a person to look at.
+template <typename Display>
+void SavePanelView(Cd6Processor& p, juce::Rectangle<int> place, const juce::String& name,
+                   const std::function<void(Display&)>& setUp = {})
+{
+    ScopedGuiImageFolder art(BuiltGuiImages());
+    Display display(&p);
+    display.setSize(place.getWidth(), place.getHeight());
+    if (setUp)
+        setUp(display);
+    DisplayBackdrop panel(display, place);
+    SavePng(RenderComponent(panel), name + "-panel");
+}
 
 // Bounds of the pixels of image inside area for which match holds (empty when none).
 juce::Rectangle<int> MatchingBounds(const juce::Image& image, const std::function<bool(juce::Colour)>& match,

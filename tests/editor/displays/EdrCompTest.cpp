@@ -132,6 +132,9 @@ TEST(EdrCompSurface, RowsAtMinus60DbDivideByNothing)
 
 namespace
 {
+constexpr int kWidth = 278;
+constexpr int kHeight = 153;
+
 juce::Rectangle<int> LabelRect(const ProjectionCamera* camera, float x, float y, float z, int dx, int dy)
 {
     const ProjectionCamera::Point p = ProjectionCamera::Project(camera, x, y, z);
@@ -143,11 +146,9 @@ TEST(EdrCompWindow, BlackBoxLabelsOnTheirRectanglesAndTheSurface)
 {
     ScopedGuiImageFolder folder(BuiltTestModeGuiImages());
     auto processor = MakePreparedProcessor();
-    EdrComp display(processor.get());
-    display.setSize(278, 153);
-    DisplayBackdrop backdrop(display, kGoldenBackdrop);
-    DesktopWindow window(backdrop);
-    const juce::Image shot = window.Snapshot();
+    ShownDisplay<EdrComp> shown(*processor, kWidth, kHeight);
+    const EdrComp& display = shown.display;
+    const juce::Image& shot = shown.shot;
     SavePng(shot, "edr-testmode");
 
     // The effect's profile was read at the paint.
@@ -206,11 +207,7 @@ TEST(EdrCompWindow, WithoutTheLabelImageTheGridAndSurfaceStillDraw)
     empty.createDirectory();
     ScopedGuiImageFolder folder(empty);
     auto processor = MakePreparedProcessor();
-    EdrComp display(processor.get());
-    display.setSize(278, 153);
-    DisplayBackdrop backdrop(display, kGoldenBackdrop);
-    DesktopWindow window(backdrop);
-    const juce::Image shot = window.Snapshot();
+    const juce::Image shot = ShownDisplay<EdrComp>(*processor, kWidth, kHeight).shot;
     EXPECT_EQ(CountMatching(shot, [](juce::Colour c) { return artgen::decodeFileId(c) >= 0; }), 0);
     EXPECT_EQ(CountMatching(shot, IsColour(juce::Colour(0xff000000)), {22, 126, 16, 8}) +
                   CountMatching(shot, IsColour(juce::Colour(0xff95cdff)), {22, 126, 16, 8}) +
@@ -244,17 +241,7 @@ TEST(EdrCompWindow, GoldenImagesAtThreeSettings)
         auto processor = MakePreparedProcessor();
         for (const auto& [index, value] : s.values)
             processor->setParamPlainValue(index, value);
-        EdrComp display(processor.get());
-        display.setSize(278, 153);
-        DisplayBackdrop backdrop(display, kGoldenBackdrop);
-        DesktopWindow window(backdrop);
-        ExpectMatchesGolden(window.Snapshot(), s.name);
-
-        // The same in the product's artwork, on its panel, to look at.
-        ScopedGuiImageFolder art(BuiltGuiImages());
-        EdrComp shown(processor.get());
-        shown.setSize(278, 153);
-        DisplayBackdrop panel(shown, juce::Rectangle<int>(152, 150, 278, 153));
-        SavePng(RenderComponent(panel), juce::String(s.name) + "-panel");
+        ExpectMatchesGolden(ShownDisplay<EdrComp>(*processor, kWidth, kHeight).shot, s.name);
+        SavePanelView<EdrComp>(*processor, {152, 150, kWidth, kHeight}, s.name);
     }
 }

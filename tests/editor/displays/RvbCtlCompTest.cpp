@@ -21,17 +21,10 @@ juce::Point<float> PixelOf(float x, float y)
     return {RvbCtlComp::kMargin + x * kTravel, RvbCtlComp::kMargin + y * kTravel};
 }
 
-struct Pad
+struct Pad : ShownDisplay<RvbCtlComp>
 {
-    explicit Pad(Cd6Processor& p) : pad(&p)
-    {
-        pad.setSize(kSide, kSide);
-        backdrop.setSize(kSide, kSide);
-        window = std::make_unique<DesktopWindow>(backdrop);
-    }
-    RvbCtlComp pad;
-    DisplayBackdrop backdrop{pad, kGoldenBackdrop};
-    std::unique_ptr<DesktopWindow> window;
+    explicit Pad(Cd6Processor& p) : ShownDisplay<RvbCtlComp>(p, kSide, kSide), pad(display) {}
+    RvbCtlComp& pad;
 };
 
 // Sets the three parameters as automation does (no notification) and lets the
@@ -201,11 +194,6 @@ TEST(RvbCtlCompWindow, TheHandleIsFrameZeroCentredOnThePosition)
             << c.name;
         EXPECT_EQ(CountMatching(shot, IsTestModePixel(artgen::kHandleRed, 1)), 0) << c.name;
         ExpectMatchesGolden(shot, c.name);
-
-        ScopedGuiImageFolder art(BuiltGuiImages());
-        RvbCtlComp pad(processor.get());
-        pad.setSize(kSide, kSide);
-        DisplayBackdrop panel(pad, juce::Rectangle<int>(33, 55, 76, 76));
-        SavePng(RenderComponent(panel), juce::String(c.name) + "-panel");
+        SavePanelView<RvbCtlComp>(*processor, {33, 55, kSide, kSide}, c.name);
     }
 }
