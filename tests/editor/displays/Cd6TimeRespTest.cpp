@@ -2,6 +2,8 @@
 // late triangle and the envelope, on both time axes; goldens.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "Cd6TimeResp.h"
 #include "DisplayTestUtil.h"
 #include "EarlyReflections.h"
@@ -84,6 +86,70 @@ TEST(Cd6TimeRespWindow, AnechoicDrawsOneBarAtTheWetDelay)
     ASSERT_EQ(display.readReflectionTaps(times, gains), 2);
     EXPECT_EQ(times[0], 0.0f);
     EXPECT_EQ(times[1], 0.0f);
+}
+
+TEST(Cd6TimeRespWindow, ReflectionBarsStandForThePositiveTapsOnly)
+{
+    struct Case
+    {
+        const char* what;
+        float type;
+        int taps;  // of both channels
+    };
+    const Case cases[] = {
+        {"Ping-pong: six taps, all positive", 12.0f, 6},
+        {"Hall2: a measured pattern with negative taps", 2.0f, 94},
+    };
+    for (const Case& c : cases)
+    {
+        auto processor = MakePreparedProcessor();
+        // Only the bars: no dry signal, no late part, no envelope.
+        const juce::Image shot = Show(*processor, {{kCdReflType, c.type}, {kCdWetDelay, 10.0f}, {kCdWetMix, 1.0f},
+                                                   {kCdLateMix, 0.0f}, {kCdEnvEnable, 0.0f}});
+        float times[kReflectionMaxTapsOut];
+        float gains[kReflectionMaxTapsOut];
+        Cd6TimeResp display(processor.get());
+        const int n = display.readReflectionTaps(times, gains);
+        ASSERT_EQ(n, c.taps) << c.what;
+
+        // A bar 1.5 pixels wide covers at least one pixel of the bottom row by three quarters.
+        auto barNear = [&](float x)
+        {
+            return CountMatching(shot, [](juce::Colour p) { return p.getGreen() >= 0xc0; },
+                                 {(int) std::floor(x) - 1, kHeight - 1, 3, 1}) > 0;
+        };
+        auto column = [&](int i) { return (10.0f / 1000.0f + times[i]) / 0.25f * (float) kWidth; };
+        auto onScreen = [&](int i) { return column(i) >= 1.0f && column(i) < (float) kWidth - 1.0f; };
+        int positive = 0;
+        for (int i = 0; i < n; ++i)
+        {
+            if (gains[i] > 0.0f)
+            {
+                ++positive;
+                if (onScreen(i) && GainToDisplayDb(gains[i]) > -30.0f)
+                {
+                    EXPECT_TRUE(barNear(column(i))) << c.what << " tap " << i << " at " << column(i) << " gain " << gains[i];
+                }
+                continue;
+            }
+            bool alone = true;  // no drawn tap within three pixels
+            for (int j = 0; j < n; ++j)
+                if (gains[j] > 0.0f && std::fabs(column(j) - column(i)) < 3.0f)
+                    alone = false;
+            if (alone && onScreen(i))
+            {
+                EXPECT_FALSE(barNear(column(i))) << c.what << " tap " << i << " gain " << gains[i];
+            }
+        }
+        if (c.type == 12.0f)
+        {
+            EXPECT_EQ(positive, 6);
+        }
+        else
+        {
+            EXPECT_LT(positive, n);
+        }
+    }
 }
 
 TEST(Cd6TimeRespWindow, WetMixZeroPushesTheWetPartBelowTheBottom)
