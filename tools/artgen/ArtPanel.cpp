@@ -41,10 +41,10 @@ void drawGrain(juce::Image& image, Rectangle<int> area)
 }
 
 // Raised plates grouping the controls; the headings sit on their top edges.
-const Rectangle<int> kDisplaysPlate { 8, 36, 436, 275 };
-const Rectangle<int> kEnvelopePlate { 450, 36, 122, 275 };
+const Rectangle<int> kDisplaysPlate { 8, 36, 436, 277 };
+const Rectangle<int> kEnvelopePlate { 450, 36, 122, 277 };
 const Rectangle<int> kOutputPlate { 578, 36, 84, 468 };
-const Rectangle<int> kEarlyPlate { 8, 317, 564, 87 };
+const Rectangle<int> kEarlyPlate { 8, 318, 564, 86 };
 const Rectangle<int> kLatePlate { 8, 410, 564, 94 };
 
 // A heading in the display blue on a plate's top edge, the edge cut away behind it.
