@@ -95,25 +95,10 @@ void drawMenuBar(juce::Graphics& g)
     drawWindow(g, { 189, 7, 171, 16 });
 
     // The product name at the free end of the bar.
-    const auto& font = PixelFont::regular();
     const float scale = 2.0f;
-    const juce::String name = "CALDRINE";
-    const int right = bar.getRight() - 14;
-    const int sixWidth = (int) scale * font.textWidth("6");
-    const int nameWidth = (int) scale * font.textWidth(name, 1);
-    const int nameX = right - sixWidth - 6 - nameWidth;
-    const float y = 8.0f;
-    auto namePath = font.textPath(name, (float) nameX, y, 1, scale);
-    auto sixPath = font.textPath("6", (float) (right - sixWidth), y, 1, scale);
-    g.setColour(juce::Colours::black.withAlpha(0.7f));
-    g.fillPath(namePath, juce::AffineTransform::translation(0.0f, 1.0f));
-    g.fillPath(sixPath, juce::AffineTransform::translation(0.0f, 1.0f));
-    g.setGradientFill(juce::ColourGradient(juce::Colour(0xfff4f8fa), 0.0f, y, juce::Colour(0xffa9b8c0), 0.0f,
-                                           y + 14.0f, false));
-    g.fillPath(namePath);
-    g.setGradientFill(juce::ColourGradient(palette::blue.brighter(0.3f), 0.0f, y, palette::blueDeep.brighter(0.4f),
-                                           0.0f, y + 14.0f, false));
-    g.fillPath(sixPath);
+    const int gap = 6;
+    const int nameX = bar.getRight() - 14 - productNameWidth(scale, gap);
+    drawProductName(g, (float) nameX, 8.0f, scale, gap, { 0.0f, 1.0f });
     drawEngravedCentred(g, PixelFont::tiny(), "ZENTRAVO", (kMenuBarEnd + nameX) / 2, 13, palette::legendDim, 2);
 }
 
