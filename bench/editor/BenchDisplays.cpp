@@ -3,9 +3,9 @@
 // of the display's size. The XY pad's paint takes no lock; its writes go through
 // the host parameters, which hold the lock for one record write each.
 //
-// "Contended" paints the decay display on the message thread while a second
-// thread sets "Late Decay" the way host automation does on the audio thread, and
-// reports how long those writes waited at most and on average.
+// "AutomationBeside" sets "Late Decay" from a second thread, the way host
+// automation does on the audio thread, while the decay display paints (or, for
+// the baseline, the message thread sleeps), and reports how long the writes took.
 #include <benchmark/benchmark.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -94,18 +94,17 @@ void BM_TimeRespLock(benchmark::State& state)
     Label(state);
 }
 
-void BM_DecayPaintContended(benchmark::State& state)
+// Runs body in the benchmark loop while a second thread writes "Late Decay" every
+// 50 us through the host parameter, as the VST3 layer applies automation on the
+// audio thread, and reports how long the writes took on average and at most.
+template <typename Body>
+void WithAutomation(benchmark::State& state, Cd6Processor& processor, Body body)
 {
-    auto processor = Processor(state);
-    EdrComp display(processor.get());
-    display.setSize(278, 153);
-    juce::Image image(juce::Image::ARGB, 278, 153, true);
-    juce::AudioProcessorParameter* decay = processor->getParameter(kCdLateDecay);
-
+    juce::AudioProcessorParameter* decay = processor.getParameter(kCdLateDecay);
     std::atomic<bool> stop{false};
-    std::atomic<long long> worstNs{0};
-    std::atomic<long long> totalNs{0};
-    std::atomic<long long> writes{0};
+    long long worstNs = 0;
+    long long totalNs = 0;
+    long long writes = 0;
     std::thread automation(
         [&]
         {
@@ -114,29 +113,44 @@ void BM_DecayPaintContended(benchmark::State& state)
             {
                 v = v > 0.7f ? 0.3f : v + 0.001f;
                 const auto t0 = std::chrono::steady_clock::now();
-                decay->setValue(v);  // takes the processor lock, as the VST3 layer's automation does
-                const long long ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                         std::chrono::steady_clock::now() - t0)
-                                         .count();
+                decay->setValue(v);  // takes the processor lock
+                const auto ns =
+                    std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - t0).count();
                 totalNs += ns;
+                worstNs = std::max<long long>(worstNs, ns);
                 ++writes;
-                long long seen = worstNs.load();
-                while (ns > seen && !worstNs.compare_exchange_weak(seen, ns))
-                {
-                }
                 std::this_thread::sleep_for(std::chrono::microseconds(50));
             }
         });
     for (auto _ : state)
-    {
-        juce::Graphics g(image);
-        display.paintEntireComponent(g, false);
-    }
+        body();
     stop = true;
-    automation.join();
-    state.counters["write_worst_us"] = (double) worstNs.load() / 1000.0;
-    state.counters["write_mean_us"] = writes > 0 ? (double) totalNs.load() / (double) writes.load() / 1000.0 : 0.0;
+    automation.join();  // orders the writer's totals before the reads below
+    state.counters["write_worst_us"] = (double) worstNs / 1000.0;
+    state.counters["write_mean_us"] = writes > 0 ? (double) totalNs / (double) writes / 1000.0 : 0.0;
     Label(state);
+}
+
+// The baseline: the same writes while the message thread only sleeps, so the
+// worst case shows what the machine's scheduling alone costs.
+void BM_AutomationBesideIdle(benchmark::State& state)
+{
+    auto processor = Processor(state);
+    WithAutomation(state, *processor, [] { std::this_thread::sleep_for(std::chrono::microseconds(500)); });
+}
+
+void BM_AutomationBesideDecayPaint(benchmark::State& state)
+{
+    auto processor = Processor(state);
+    EdrComp display(processor.get());
+    display.setSize(278, 153);
+    juce::Image image(juce::Image::ARGB, 278, 153, true);
+    WithAutomation(state, *processor,
+                   [&]
+                   {
+                       juce::Graphics g(image);
+                       display.paintEntireComponent(g, false);
+                   });
 }
 
 void Rates(benchmark::internal::Benchmark* b) { b->Arg(48000)->Arg(192000)->Unit(benchmark::kMicrosecond); }
@@ -152,7 +166,8 @@ BENCHMARK_TEMPLATE(BM_Paint, CdEqLateResp, 116, 84)->Apply(Rates);
 BENCHMARK_TEMPLATE(BM_Paint, EdrComp, 278, 153)->Apply(Rates);
 BENCHMARK_TEMPLATE(BM_Paint, Cd6TimeResp, 310, 64)->Apply(Rates);
 BENCHMARK_TEMPLATE(BM_Paint, RvbCtlComp, 76, 76)->Apply(Rates);
-BENCHMARK(BM_DecayPaintContended)->Apply(Rates);
+BENCHMARK(BM_AutomationBesideIdle)->Apply(Rates);
+BENCHMARK(BM_AutomationBesideDecayPaint)->Apply(Rates);
 
 int main(int argc, char** argv)
 {
