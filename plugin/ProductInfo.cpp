@@ -58,7 +58,12 @@ juce::File getGuiImageFolder()
     return chosen != juce::File() ? chosen : ProductCommonFolder().getChildFile("gui");
 }
 
-void setGuiImageFolderOverride(const juce::File& folder) { GuiImageFolderOverride() = folder; }
+juce::File setGuiImageFolderOverride(const juce::File& folder)
+{
+    juce::File previous = GuiImageFolderOverride();
+    GuiImageFolderOverride() = folder;
+    return previous;
+}
 
 juce::File getGuiImageFile(const juce::String& fileName) { return getGuiImageFolder().getChildFile(fileName); }
 

@@ -17,9 +17,10 @@ juce::File getGuiImageFile(const juce::String& fileName);
 juce::File getGuiImageFolder();
 // For tests and tools only, never the plug-in: makes getGuiImageFile look in
 // folder (a build-tree folder of generated images) instead of the installed one;
-// a default File restores the installed folder. Process-wide and unsynchronised:
-// set it on the message thread before an editor or widget loads its images.
-void setGuiImageFolderOverride(const juce::File& folder);
+// a default File restores the installed folder. Returns the override it replaces.
+// Process-wide and unsynchronised: set it on the message thread before an editor
+// or widget loads its images.
+juce::File setGuiImageFolderOverride(const juce::File& folder);
 
 // "VST", "VST3", "AU", "AAX", "Standalone"; "unknown" for any other wrapper.
 juce::String getWrapperTypeName(juce::AudioProcessor::WrapperType type);

@@ -3,13 +3,19 @@
 # exactly what the VST3 bundle runs, and need an X display: scripts/test runs them
 # under xvfb-run. The test main points HOME at a fresh temporary folder.
 #
+# They share that display, its pointer and its keyboard focus, so they run one at
+# a time (RESOURCE_LOCK); tests of other labels still run beside them.
+#
 # Every .cpp below this folder (sub-folders included) is part of the binary.
 file(GLOB_RECURSE CALDRINE_EDITOR_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*.cpp)
 add_executable(editor_tests ${CALDRINE_EDITOR_TESTS} ${PROJECT_SOURCE_DIR}/tests/plugin/PluginTestHome.cpp)
 target_include_directories(editor_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR} ${PROJECT_SOURCE_DIR}/tests/plugin)
-target_link_libraries(editor_tests PRIVATE caldrine_plugin caldrine_test_support GTest::gtest)
+find_package(X11 REQUIRED)
+target_link_libraries(editor_tests PRIVATE caldrine_plugin caldrine_test_support GTest::gtest X11::X11)
 target_compile_options(editor_tests PRIVATE ${CALDRINE_WARNINGS})
-# Where the tests write the PNGs they render (screenshots to look at).
+# Where the tests write the PNGs they render (screenshots to look at), and the
+# build tree whose gui/ and gui-testmode/ folders hold the generated images.
 target_compile_definitions(editor_tests PRIVATE
-  CALDRINE_EDITOR_TEST_OUTPUT="${CMAKE_BINARY_DIR}/editor-test-output")
-gtest_discover_tests(editor_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES LABELS editor)
+  CALDRINE_EDITOR_TEST_OUTPUT="${CMAKE_BINARY_DIR}/editor-test-output"
+  CALDRINE_EDITOR_TEST_BUILD_DIR="${CMAKE_BINARY_DIR}")
+gtest_discover_tests(editor_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES LABELS editor RESOURCE_LOCK x_display)

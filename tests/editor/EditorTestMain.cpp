@@ -3,12 +3,20 @@
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cstdio>
+
 #include "PluginTestHome.h"
+#include "XDisplaySetup.h"
 
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
     PluginTestHome home;  // before JUCE resolves "~"
+    if (!PrepareDisplayForJuce())
+    {
+        std::fprintf(stderr, "editor_tests: no X display (run under xvfb-run -a)\n");
+        return 1;
+    }
     int result = 0;
     {
         juce::ScopedJuceInitialiser_GUI juce;
