@@ -1,0 +1,327 @@
+// The editor's background: everything that does not move. The widgets paint no
+// background of their own, so the panel carries the windows behind every field
+// and display, the unlit meter troughs and their scales, the legends and the
+// section headings.
+#include "ArtGen.h"
+#include "ArtLayout.h"
+#include "ArtStyle.h"
+
+namespace artgen
+{
+namespace
+{
+using juce::Rectangle;
+
+const juce::Colour kPanelTop { 0xff3a474e };
+const juce::Colour kPanelBottom { 0xff293238 };
+
+juce::Colour panelColourAt(int y)
+{
+    return kPanelTop.interpolatedWith(kPanelBottom, (float) y / (float) place::editor.getHeight());
+}
+
+// A faint grain over the panel, from a fixed-seed generator so every run draws
+// the same pixels.
+void drawGrain(juce::Image& image, Rectangle<int> area)
+{
+    juce::uint32 state = 0x2545f491u;
+    juce::Image::BitmapData data(image, juce::Image::BitmapData::readWrite);
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+        {
+            state = state * 1664525u + 1013904223u;
+            const int delta = (int) (state >> 29) - 4; // -4 to 3
+            if (delta == 0 || delta == -1)
+                continue;
+            auto* p = data.getPixelPointer(x, y);
+            for (int c = 0; c < 3; ++c)
+                p[c] = (juce::uint8) juce::jlimit(0, 255, (int) p[c] + (delta > 0 ? 1 : -1));
+        }
+}
+
+// Raised plates grouping the controls; the headings sit on their top edges.
+const Rectangle<int> kDisplaysPlate { 8, 36, 436, 275 };
+const Rectangle<int> kEnvelopePlate { 450, 36, 122, 275 };
+const Rectangle<int> kOutputPlate { 578, 36, 84, 468 };
+const Rectangle<int> kEarlyPlate { 8, 317, 564, 87 };
+const Rectangle<int> kLatePlate { 8, 410, 564, 94 };
+
+// A heading in the display blue on a plate's top edge, the edge cut away behind it.
+void drawHeading(juce::Graphics& g, const juce::String& text, int centreX, int edgeY)
+{
+    const auto& font = PixelFont::regular();
+    const int width = font.textWidth(text, 2);
+    const int x = centreX - width / 2;
+    const int y = edgeY - 3;
+    g.setColour(panelColourAt(edgeY));
+    g.fillRect(x - 5, edgeY - 1, width + 10, 4);
+    g.setColour(palette::heading.withAlpha(0.35f));
+    g.fillRect(x - 4, edgeY, 2, 1);
+    g.fillRect(x + width + 2, edgeY, 2, 1);
+    drawEngraved(g, font, text, x, y, palette::heading, 2);
+}
+
+// A legend over a knob: the name's first word in small capitals above the rest
+// of it, both centred on the knob; a name of one word is one line.
+void drawLegend(juce::Graphics& g, const juce::String& name, int centreX, int knobTop)
+{
+    const int nameTop = knobTop - 9;
+    const int space = name.indexOfChar(' ');
+    if (space < 0)
+    {
+        drawEngravedCentred(g, PixelFont::regular(), name, centreX, nameTop, palette::legend);
+        return;
+    }
+    drawEngravedCentred(g, PixelFont::tiny(), name.substring(0, space).toUpperCase(), centreX, nameTop - 7,
+                        palette::legendDim);
+    drawEngravedCentred(g, PixelFont::regular(), name.substring(space + 1), centreX, nameTop, palette::legend);
+}
+
+void drawMenuBar(juce::Graphics& g)
+{
+    const auto bar = place::menuBar;
+    g.setGradientFill(juce::ColourGradient(juce::Colour(0xff252e33), 0.0f, 0.0f, juce::Colour(0xff161c1f), 0.0f,
+                                           (float) bar.getBottom(), false));
+    g.fillRect(bar);
+    g.setColour(juce::Colours::white.withAlpha(0.06f));
+    g.fillRect(bar.getX(), 0, bar.getWidth(), 1);
+    g.setColour(juce::Colours::black);
+    g.fillRect(bar.getX(), bar.getBottom() - 1, bar.getWidth(), 1);
+    g.setColour(juce::Colours::white.withAlpha(0.07f));
+    g.fillRect(bar.getX(), bar.getBottom(), bar.getWidth(), 1);
+
+    // The preset name's window between the previous and next buttons.
+    drawWindow(g, { 189, 7, 171, 16 });
+
+    // The product name at the free end of the bar.
+    const auto& font = PixelFont::regular();
+    const float scale = 2.0f;
+    const juce::String name = "CALDRINE";
+    const int right = bar.getRight() - 14;
+    const int sixWidth = (int) scale * font.textWidth("6");
+    const int nameWidth = (int) scale * font.textWidth(name, 1);
+    const int nameX = right - sixWidth - 6 - nameWidth;
+    const float y = 8.0f;
+    auto namePath = font.textPath(name, (float) nameX, y, 1, scale);
+    auto sixPath = font.textPath("6", (float) (right - sixWidth), y, 1, scale);
+    g.setColour(juce::Colours::black.withAlpha(0.7f));
+    g.fillPath(namePath, juce::AffineTransform::translation(0.0f, 1.0f));
+    g.fillPath(sixPath, juce::AffineTransform::translation(0.0f, 1.0f));
+    g.setGradientFill(juce::ColourGradient(juce::Colour(0xfff4f8fa), 0.0f, y, juce::Colour(0xffa9b8c0), 0.0f,
+                                           y + 14.0f, false));
+    g.fillPath(namePath);
+    g.setGradientFill(juce::ColourGradient(palette::blue.brighter(0.3f), 0.0f, y, palette::blueDeep.brighter(0.4f),
+                                           0.0f, y + 14.0f, false));
+    g.fillPath(sixPath);
+    drawEngravedCentred(g, PixelFont::tiny(), "ZENTRAVO", (kMenuBarEnd + nameX) / 2, 13, palette::legendDim, 2);
+}
+
+// A meter trough: the bar's segments unlit, so the lit image lands on matching rows.
+void drawTrough(juce::Graphics& g, Rectangle<int> bar)
+{
+    drawWindow(g, bar, juce::Colour(0xff0a0f12));
+    for (int y = bar.getY(); y < bar.getBottom(); ++y)
+    {
+        const int fromBottom = bar.getBottom() - 1 - y;
+        g.setColour(fromBottom % 3 == 2 ? juce::Colour(0xff0b1013) : juce::Colour(0xff182024));
+        g.fillRect(bar.getX() + 1, y, bar.getWidth() - 2, 1);
+    }
+}
+
+// Scale marks at evenly spaced positions up a bar: a tick beside it (none when
+// tickWidth is 0) and a label (none without labels).
+void drawScale(juce::Graphics& g, Rectangle<int> bar, const char* const* labels, int count, int tickX,
+               int tickWidth, int labelX, bool labelRight)
+{
+    const auto& font = PixelFont::tiny();
+    for (int k = 0; k < count; ++k)
+    {
+        const int y = bar.getBottom() - juce::roundToInt((float) bar.getHeight() * (float) k / (float) (count - 1));
+        const int tickY = juce::jlimit(bar.getY(), bar.getBottom() - 1, y);
+        if (tickWidth > 0)
+        {
+            g.setColour(palette::legendDim.withAlpha(0.6f));
+            g.fillRect(tickX, tickY, tickWidth, 1);
+        }
+        if (labels == nullptr)
+            continue;
+        const int labelY = juce::jlimit(bar.getY() - 2, bar.getBottom() - 3, tickY - 2);
+        g.setColour(palette::legendDim.brighter(0.2f));
+        if (labelRight)
+            font.drawText(g, labels[k], labelX, labelY);
+        else
+            font.drawTextCentred(g, labels[k], labelX, labelY);
+    }
+}
+
+void drawGrid(juce::Graphics& g, Rectangle<int> area, const int* xs, int xCount, const int* ys, int yCount)
+{
+    g.setColour(palette::windowGrid);
+    for (int i = 0; i < xCount; ++i)
+        g.fillRect(area.getX() + xs[i], area.getY(), 1, area.getHeight());
+    for (int i = 0; i < yCount; ++i)
+        g.fillRect(area.getX(), area.getY() + ys[i], area.getWidth(), 1);
+}
+
+void drawXyPad(juce::Graphics& g)
+{
+    const auto pad = place::xyPad;
+    drawWindow(g, pad);
+    // The handle's centre travels 7 pixels inside the pad's edges.
+    const auto travel = pad.reduced(7);
+    for (int i = 0; i <= 4; ++i)
+    {
+        const int x = travel.getX() + travel.getWidth() * i / 4;
+        const int y = travel.getY() + travel.getHeight() * i / 4;
+        g.setColour(i == 2 ? palette::windowGridMajor : palette::windowGrid);
+        g.fillRect(x, pad.getY() + 2, 1, pad.getHeight() - 4);
+        g.fillRect(pad.getX() + 2, y, pad.getWidth() - 4, 1);
+    }
+    // Longer decays at the top, larger rooms to the right.
+    const auto& tiny = PixelFont::tiny();
+    drawEngravedCentred(g, tiny, "SIZE", pad.getCentreX(), pad.getBottom() + 2, palette::legendDim, 1);
+    const juce::String decay = "DECAY";
+    const int w = tiny.textWidth(decay);
+    auto path = tiny.textPath(decay, 0.0f, 0.0f);
+    const auto turn = juce::AffineTransform::rotation(-juce::MathConstants<float>::halfPi)
+                          .translated((float) pad.getX() - 8.0f, (float) (pad.getCentreY() + w / 2));
+    g.setColour(juce::Colours::black.withAlpha(0.55f));
+    g.fillPath(path, turn.translated(0.0f, 1.0f));
+    g.setColour(palette::legendDim);
+    g.fillPath(path, turn);
+}
+
+void drawTimeArea(juce::Graphics& g)
+{
+    const auto area = place::timeDisplay;
+    drawWindow(g, area);
+    // Fifths of the time axis; -10 and -20 dB of the 30-dB level axis.
+    const int xs[] = { 62, 124, 186, 248 };
+    const int ys[] = { 21, 43 };
+    drawGrid(g, area, xs, 4, ys, 2);
+}
+
+void drawDampingArea(juce::Graphics& g, Rectangle<int> display, const char* title, const char* const* levels)
+{
+    const auto plot = place::dampPlot(display);
+    drawWindow(g, plot);
+    // 100 Hz, 1 kHz and 10 kHz on the 20 Hz to 20 kHz axis; quarters of the level axis.
+    const int xs[] = { 22, 54, 86 };
+    const int ys[] = { 16, 32, 48 };
+    drawGrid(g, plot, xs, 3, ys, 3);
+    g.setColour(palette::windowGridMajor);
+    g.fillRect(plot.getX(), plot.getY() + 32, plot.getWidth(), 1);
+
+    const auto& tiny = PixelFont::tiny();
+    g.setColour(palette::legendDim.withAlpha(0.8f));
+    tiny.drawTextRight(g, title, plot.getRight() - 3, plot.getY() + 3);
+    for (int i = 0; i < 3; ++i)
+    {
+        const int y = plot.getY() + 32 * i - 2;
+        drawEngraved(g, tiny, levels[i], plot.getX() - 3 - tiny.textWidth(levels[i]), juce::jlimit(plot.getY(), plot.getBottom() - 5, y),
+                     palette::legendDim);
+    }
+    const char* const freqs[] = { "100", "1K", "10K" };
+    for (int i = 0; i < 3; ++i)
+        drawEngravedCentred(g, tiny, freqs[i], plot.getX() + xs[i] + 1, plot.getBottom() + 2, palette::legendDim);
+}
+
+void drawEnvelopeSection(juce::Graphics& g)
+{
+    // The threshold handle rides a groove left of the input meter.
+    const auto slider = place::thresholdSlider;
+    g.setColour(juce::Colours::black.withAlpha(0.5f));
+    g.fillRect(slider.getX() + 5, slider.getY() + 7, 3, slider.getHeight() - 14);
+    g.setColour(juce::Colours::white.withAlpha(0.07f));
+    g.fillRect(slider.getX() + 8, slider.getY() + 7, 1, slider.getHeight() - 14);
+
+    drawTrough(g, place::envInputMeter);
+    drawTrough(g, place::envLevelMeter);
+    static const char* const input[] = { "-72", "-60", "-48", "-36", "-24", "-12", "0" };
+    static const char* const level[] = { "-36", "-30", "-24", "-18", "-12", "-6", "0" };
+    const auto in = place::envInputMeter;
+    const auto env = place::envLevelMeter;
+    drawScale(g, in, input, 7, 0, 0, in.getRight() + 3, true);
+    drawScale(g, env, level, 7, 0, 0, env.getRight() + 3, true);
+    const auto& tiny = PixelFont::tiny();
+    drawEngravedCentred(g, tiny, "IN", in.getCentreX() + 1, in.getY() - 9, palette::legendDim);
+    drawEngravedCentred(g, tiny, "GAIN", env.getCentreX() + 1, env.getY() - 9, palette::legendDim);
+}
+
+void drawOutputSection(juce::Graphics& g)
+{
+    const auto left = place::outMeterL;
+    const auto right = place::outMeterR;
+    drawTrough(g, left);
+    drawTrough(g, right);
+    static const char* const marks[] = { "-96", "-48", "-24", "-12", "-6", "-3", "0", "+3" };
+    const int middle = (left.getRight() + right.getX()) / 2;
+    drawScale(g, left, marks, 8, left.getRight() + 2, 2, middle + 1, false);
+    drawScale(g, right, nullptr, 8, right.getX() - 4, 2, middle + 1, false);
+    // The 0 dB mark in the display blue.
+    const int zeroY = left.getBottom() - juce::roundToInt((float) left.getHeight() * 6.0f / 7.0f);
+    g.setColour(palette::blue.withAlpha(0.7f));
+    g.fillRect(left.getRight() + 2, zeroY, 2, 1);
+    g.fillRect(right.getX() - 4, zeroY, 2, 1);
+
+    drawWindow(g, place::peakTextL);
+    drawWindow(g, place::peakTextR);
+    const auto& tiny = PixelFont::tiny();
+    drawEngravedCentred(g, tiny, "L", place::peakTextL.getCentreX() + 1, place::peakTextL.getY() - 8, palette::legendDim);
+    drawEngravedCentred(g, tiny, "R", place::peakTextR.getCentreX() + 1, place::peakTextR.getY() - 8, palette::legendDim);
+}
+
+void drawChoiceField(juce::Graphics& g, Rectangle<int> field, const char* legend)
+{
+    drawWindow(g, field);
+    drawEngraved(g, PixelFont::regular(), legend, field.getX(), field.getY() - 11, palette::legend);
+}
+} // namespace
+
+juce::Image drawPanel()
+{
+    auto image = blankImage(place::editor.getWidth(), place::editor.getHeight());
+    {
+        juce::Graphics g(image);
+        g.setGradientFill(juce::ColourGradient(kPanelTop, 0.0f, 0.0f, kPanelBottom, 0.0f,
+                                               (float) place::editor.getHeight(), false));
+        g.fillRect(place::editor);
+    }
+    drawGrain(image, place::editor);
+
+    juce::Graphics g(image);
+    drawMenuBar(g);
+    for (const auto& plate : { kDisplaysPlate, kEnvelopePlate, kOutputPlate, kEarlyPlate, kLatePlate })
+        drawPlate(g, plate);
+
+    drawXyPad(g);
+    drawTimeArea(g);
+    static const char* const earlyLevels[] = { "0", "-12", "-24" };
+    static const char* const lateLevels[] = { "X4", "X1", "X.25" };
+    drawDampingArea(g, place::earlyDampDisplay, "INPUT", earlyLevels);
+    drawDampingArea(g, place::lateDampDisplay, "LATE", lateLevels);
+    // The decay display paints its own black field; the panel frames it.
+    drawWindow(g, place::decayDisplay, palette::black);
+    drawEnvelopeSection(g);
+    drawOutputSection(g);
+
+    for (const auto& knob : kKnobs)
+    {
+        const auto field = valueFieldBounds(knob);
+        drawWindow(g, field.withTrimmedLeft(1).withTrimmedRight(1));
+        drawLegend(g, knob.name, knob.x + kKnobWidth / 2, knob.y);
+    }
+    drawChoiceField(g, place::reflTypePopup, "ReflType");
+    drawChoiceField(g, place::lateAlgPopup, "Late Alg");
+
+    drawHeading(g, "ROOM", place::xyPad.getCentreX(), kDisplaysPlate.getY());
+    drawHeading(g, "TIME RESPONSE", place::timeDisplay.getX() + 60, kDisplaysPlate.getY());
+    drawHeading(g, "ENVELOPE", 541, kEnvelopePlate.getY());
+    drawHeading(g, "OUTPUT", kOutputPlate.getCentreX(), kOutputPlate.getY());
+    drawHeading(g, "EARLY REFLECTIONS", 146, kEarlyPlate.getY());
+    drawHeading(g, "INPUT DAMPING", 426, kEarlyPlate.getY());
+    drawHeading(g, "LATE REVERB", 146, kLatePlate.getY());
+    drawHeading(g, "LATE DAMPING", 426, kLatePlate.getY());
+    return image;
+}
+} // namespace artgen
