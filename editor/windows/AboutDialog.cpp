@@ -78,7 +78,8 @@ bool AboutDialog::keyPressed(const juce::KeyPress& key)
         exitModalState(1);
         return true;
     }
-    return false;
+    // Escape and the rest: the dialog window's own handling (its Escape setting).
+    return juce::DialogWindow::keyPressed(key);
 }
 
 void AboutDialog::closeButtonPressed() { exitModalState(0); }
