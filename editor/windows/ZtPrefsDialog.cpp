@@ -111,14 +111,8 @@ ZtPrefsComponent::ZtPrefsComponent(juce::PropertyPanel& panel) : okButton("okBut
     const int h = panel.getTotalContentHeight();
     panel.setBounds(0, kPanelTop, kWidth, h);
     addAndMakeVisible(panel);
-    okButton.setButtonText("OK");
-    okButton.setBounds(296, h + kButtonGap, 80, 24);
-    okButton.addListener(this);
-    addAndMakeVisible(okButton);
-    cancelButton.setButtonText("Cancel");
-    cancelButton.setBounds(24, h + kButtonGap, 80, 24);
-    cancelButton.addListener(this);
-    addAndMakeVisible(cancelButton);
+    ZtWindows::AddTextButton(okButton, "OK", {296, h + kButtonGap, 80, 24}, this, *this);
+    ZtWindows::AddTextButton(cancelButton, "Cancel", {24, h + kButtonGap, 80, 24}, this, *this);
     setSize(kWidth, h + kBottomMargin);
 }
 

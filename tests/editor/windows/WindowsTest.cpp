@@ -3,11 +3,15 @@
 // through the callbacks, and every window is saved as a PNG to look at.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <functional>
 
 #include "AboutDialog.h"
 #include "EditorHarness.h"
 #include "PresetMgrWindow.h"
+#include "PresetSaving.h"
 #include "RenameDialog.h"
 #include "SaveAsDialog.h"
 #include "ZtPrefsDialog.h"
@@ -341,34 +345,30 @@ TEST_F(PresetMgrEditTest, OKSavesTheEditedListAndCancelLeavesTheFile)
         ASSERT_TRUE(in.mgr->SaveAsUserPreset(name));
     const juce::String before = UserPresets().loadFileAsString();
 
-    // Cancel: file, list and index as they were.
-    int done = kPending;
-    in.bank->EditUserPresets([&](bool ok) { done = ok; });
-    auto* window = ModalWindow<PresetMgrWindow>();
-    ASSERT_NE(window, nullptr);
-    {
+    // Deletes the second row in the bank's window and leaves with button; the
+    // result the bank's callback hears.
+    auto deleteSecondAndLeave = [&](const char* button) {
+        int done = kPending;
+        in.bank->EditUserPresets([&](bool ok) { done = ok; });
+        auto* window = ModalWindow<PresetMgrWindow>();
+        EXPECT_NE(window, nullptr);
+        if (window == nullptr)
+            return done;
         DesktopWindow driver(*window, DesktopWindow::Adopt{});
         driver.Click(RowCentre(*window, 1));
         ClickNamed(driver, *window, "deleteButton");
-        ClickNamed(driver, *window, "cancelButton");
-        ASSERT_TRUE(PumpUntil([&] { return done != kPending; }));
-    }
-    EXPECT_EQ(done, 0);
+        ClickNamed(driver, *window, button);
+        EXPECT_TRUE(PumpUntil([&] { return done != kPending; }));
+        return done;
+    };
+
+    // Cancel: file, list and index as they were.
+    EXPECT_EQ(deleteSecondAndLeave("cancelButton"), 0);
     EXPECT_EQ(UserNames(*in.bank), std::vector<std::string>({"keep", "drop"}));
     EXPECT_EQ(UserPresets().loadFileAsString(), before);
 
     // OK: the edited list replaces the user presets in the bank and the file.
-    done = kPending;
-    in.bank->EditUserPresets([&](bool ok) { done = ok; });
-    window = ModalWindow<PresetMgrWindow>();
-    ASSERT_NE(window, nullptr);
-    {
-        DesktopWindow driver(*window, DesktopWindow::Adopt{});
-        driver.Click(RowCentre(*window, 1));
-        ClickNamed(driver, *window, "deleteButton");
-        ClickNamed(driver, *window, "okButton");
-        ASSERT_TRUE(PumpUntil([&] { return done != kPending; }));
-    }
+    const int done = deleteSecondAndLeave("okButton");
     EXPECT_EQ(done, 1);
     EXPECT_EQ(UserNames(*in.bank), std::vector<std::string>({"keep"}));
     EXPECT_EQ(NamesInFile(UserPresets()), std::vector<std::string>({"keep"}));
@@ -388,6 +388,47 @@ TEST_F(PresetMgrEditTest, ClosingTheEditorClosesTheWindowAndLosesNothingOnDisk)
     PumpMessages(50);
     EXPECT_FALSE(called);
     EXPECT_EQ(NamesInFile(UserPresets()), std::vector<std::string>({"only"}));
+}
+
+class SaveAsCommandTest : public PresetFileTest
+{
+};
+
+TEST_F(SaveAsCommandTest, ASavedNameLandsInTheFileAndAFailedSaveIsShownToTheUser)
+{
+    PresetInstance in;
+    int saved = kPending;
+    auto saveAs = [&](const char* name) {
+        saved = kPending;
+        RunSaveAsUserPreset(*in.mgr, *in.editor, [&](bool ok) { saved = ok; });
+        auto* window = ModalWindow<SaveAsDialog>();
+        ASSERT_NE(window, nullptr);
+        DesktopWindow driver(*window, DesktopWindow::Adopt{});
+        driver.TypeText(name);
+        driver.PressKey(juce::KeyPress(juce::KeyPress::returnKey));
+        ASSERT_TRUE(PumpUntil([&] { return saved != kPending; }));
+    };
+    saveAs("First");
+    EXPECT_EQ(saved, 1);
+    EXPECT_EQ(NamesInFile(UserPresets()), std::vector<std::string>({"First"}));
+    const juce::String before = UserPresets().loadFileAsString();
+
+    const juce::File folder = UserPresets().getParentDirectory();
+    chmod(folder.getFullPathName().toRawUTF8(), 0555);
+    if (geteuid() == 0)  // root writes anywhere: a folder where the new file goes
+        in.mgr->GetUserPresetStore().GetTempFile().createDirectory();
+    saveAs("Second");
+    EXPECT_EQ(saved, 0);
+    auto* alert = ModalWindow<juce::AlertWindow>();
+    ASSERT_NE(alert, nullptr) << "the user is not told";
+    {
+        DesktopWindow driver(*alert, DesktopWindow::Adopt{});
+        SavePng(driver.Snapshot(), "window-presets-not-saved");
+        driver.PressKey(juce::KeyPress(juce::KeyPress::returnKey));
+        EXPECT_TRUE(PumpUntil([&] { return driver.IsGone(); }));
+    }
+    chmod(folder.getFullPathName().toRawUTF8(), 0755);
+    EXPECT_EQ(UserPresets().loadFileAsString(), before);
 }
 
 // ---------------------------------------------------------------- preferences
