@@ -87,6 +87,53 @@ std::vector<PresetRecord*> MakeRecords(std::initializer_list<const char*> names)
 }
 }  // namespace
 
+// ---------------------------------------------------------------- layouts
+
+TEST(WindowLayouts, ControlsSitAtTheirBoundsInTheirContent)
+{
+    auto processor = MakePreparedProcessor();
+    struct Part
+    {
+        const char* name;
+        juce::Rectangle<int> bounds;  // in the content's coordinates
+    };
+    struct Case
+    {
+        const char* window;
+        std::function<juce::Component*()> open;
+        std::vector<Part> parts;
+    };
+    const Case cases[] = {
+        {"Save As", [] { return SaveAsDialog::Launch({}); },
+         {{"new label", {16, 16, 96, 24}}, {"presetName", {120, 16, 272, 24}}, {"cancelButton", {24, 64, 104, 24}},
+          {"OK", {288, 64, 104, 24}}}},
+        {"About", [&] { return AboutDialog::Launch(*processor); },
+         {{"product", {32, 146, 300, 24}}, {"new label", {32, 168, 300, 24}}, {"okButton", {137, 232, 79, 24}}}},
+        {"Preset Manager", [] { return PresetMgrWindow::Launch(MakeRecords({"a"}), {}); },
+         {{"PresetListEditor", {16, 16, 320, 288}}, {"renameButton", {16, 320, 72, 24}},
+          {"deleteButton", {96, 320, 72, 24}}, {"upButton", {176, 320, 72, 24}}, {"downButton", {256, 320, 72, 24}},
+          {"cancelButton", {16, 368, 72, 24}}, {"okButton", {256, 368, 72, 24}}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.window);
+        auto* window = dynamic_cast<juce::ResizableWindow*>(c.open());
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->getName(), c.window);
+        juce::Component& content = *window->getContentComponent();
+        for (const Part& part : c.parts)
+        {
+            juce::Component* found = FindNamed(content, part.name);
+            ASSERT_NE(found, nullptr) << part.name;
+            EXPECT_EQ(content.getLocalArea(found->getParentComponent(), found->getBounds()), part.bounds) << part.name;
+        }
+        EXPECT_TRUE(window->isAlwaysOnTop());
+        juce::Component::SafePointer<juce::Component> alive(window);
+        window->exitModalState(0);
+        EXPECT_TRUE(PumpUntil([&] { return alive == nullptr; }));
+    }
+}
+
 // ---------------------------------------------------------------- Save As and Rename
 
 TEST(SaveAsWindow, ResultsAndTheTypedName)
