@@ -2,16 +2,6 @@
 
 #include "ImageStrip.h"
 
-// Pixels per glyph, codes 32 to 126 in order.
-const int kDisplayFontGlyphWidths[kDisplayFontGlyphCount] = {
-    6, 3, 5, 9, 7, 8, 8, 3, 5, 5, 7, 7, 4, 6, 3, 8,   // space ! " # $ % & ' ( ) * + , - . /
-    6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 3, 4, 8, 6, 8, 7,   // 0-9 : ; < = > ?
-    10, 6, 6, 6, 6, 6, 6, 6, 6, 5, 7, 6, 6, 7, 7, 6,  // @ A-O
-    6, 6, 6, 6, 5, 6, 7, 7, 7, 7, 6, 4, 8, 4, 7, 6,   // P-Z [ \ ] ^ _
-    4, 6, 6, 6, 6, 6, 6, 6, 6, 3, 4, 6, 3, 7, 6, 6,   // ` a-o
-    6, 6, 4, 6, 5, 6, 7, 7, 7, 6, 6, 6, 3, 6, 9,      // p-z { | } ~
-};
-
 BitmapFont::BitmapFont(const juce::File& file, int first, int count, const int* widthTable)
     : image(ImageStrip::LoadImageFile(file)),
       firstChar(first),

@@ -59,6 +59,8 @@ ZtEditor::~ZtEditor()
         }
     }
     tooltipWindow = nullptr;
+    // Deleted once the lock is free: taking a window off the desktop runs JUCE's
+    // desktop and focus code, which must not run while another editor spins.
     delete last;
 }
 
@@ -101,7 +103,14 @@ void ZtEditor::applyPreferences()
     // The processor's getters read the file and apply each key's default and range.
     setKnobDragMode(ztProcessor->getKnobDragModeSetting());
     setShowValuePopups(ztProcessor->getShowValuePopupsSetting());
-    setInterfaceScale(ztProcessor->getInterfaceScaleSetting());
+    // A hand-edited file may hold any percentage. Above the largest scale the
+    // preferences offer, the window soon outgrows what the X server can allocate,
+    // and its error ends the host process: the largest offered scale applies.
+    const juce::Array<int> offered = ztProcessor->getInterfaceScales();
+    int scale = ztProcessor->getInterfaceScaleSetting();
+    if (!offered.isEmpty())
+        scale = juce::jmin(scale, offered.getLast());
+    setInterfaceScale(scale);
     setMeterUpdateMsec(ztProcessor->getMeterUpdateMsecSetting());
     LogLevel = ztProcessor->getLogLevelSetting();
 }

@@ -48,7 +48,8 @@ public:
     virtual void resetPeaks(int id);
     virtual void backgroundClicked();
     // Reads the preferences file and passes each setting, clamped to its range, to
-    // the hook above; the log level goes to the process-wide LogLevel.
+    // the hook above (an interface scale above the largest the processor offers
+    // applies that one); the log level goes to the process-wide LogLevel.
     virtual void applyPreferences();
 
     // Stores 670 x 512 and takes that size at the current position.

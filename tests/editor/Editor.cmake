@@ -14,8 +14,13 @@ find_package(X11 REQUIRED)
 target_link_libraries(editor_tests PRIVATE caldrine_plugin caldrine_test_support GTest::gtest X11::X11)
 target_compile_options(editor_tests PRIVATE ${CALDRINE_WARNINGS})
 # Where the tests write the PNGs they render (screenshots to look at), and the
-# build tree whose gui/ and gui-testmode/ folders hold the generated images.
+# folders of the generated images.
 target_compile_definitions(editor_tests PRIVATE
   CALDRINE_EDITOR_TEST_OUTPUT="${CMAKE_BINARY_DIR}/editor-test-output"
-  CALDRINE_EDITOR_TEST_BUILD_DIR="${CMAKE_BINARY_DIR}")
+  CALDRINE_EDITOR_TEST_GUI_IMAGES="${CALDRINE_GUI_IMAGE_DIR}"
+  CALDRINE_EDITOR_TEST_GUI_TESTMODE_IMAGES="${CALDRINE_GUI_TESTMODE_DIR}")
+# The generated images the tests load (real and test-mode), and the decoder of
+# the test-mode colours.
+add_dependencies(editor_tests caldrine_gui_images caldrine_gui_images_testmode)
+target_include_directories(editor_tests PRIVATE ${PROJECT_SOURCE_DIR}/tools/artgen)
 gtest_discover_tests(editor_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES LABELS editor RESOURCE_LOCK x_display)

@@ -38,9 +38,9 @@ std::unique_ptr<Cd6Processor> MakePreparedProcessor(double rate, int block)
     return processor;
 }
 
-juce::File BuiltGuiImages() { return juce::File(CALDRINE_EDITOR_TEST_BUILD_DIR).getChildFile("gui"); }
+juce::File BuiltGuiImages() { return juce::File(CALDRINE_EDITOR_TEST_GUI_IMAGES); }
 
-juce::File BuiltTestModeGuiImages() { return juce::File(CALDRINE_EDITOR_TEST_BUILD_DIR).getChildFile("gui-testmode"); }
+juce::File BuiltTestModeGuiImages() { return juce::File(CALDRINE_EDITOR_TEST_GUI_TESTMODE_IMAGES); }
 
 ScopedGuiImageFolder::ScopedGuiImageFolder(const juce::File& folder) : previous(setGuiImageFolderOverride(folder)) {}
 

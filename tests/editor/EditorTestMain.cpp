@@ -11,6 +11,10 @@
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
+    // ctest lists the tests before every run, also when it runs only other labels
+    // on a machine with no display: listing opens no window.
+    if (GTEST_FLAG_GET(list_tests))
+        return RUN_ALL_TESTS();
     PluginTestHome home;  // before JUCE resolves "~"
     if (!PrepareDisplayForJuce())
     {

@@ -6,6 +6,7 @@
 
 #include "EditorHarness.h"
 #include "ZtEditor.h"
+#include "ZtLog.h"
 #include "ZtParameter.h"
 
 namespace
@@ -21,7 +22,9 @@ public:
         return true;
     }
     void mouseDown(const juce::MouseEvent&) override { grabKeyboardFocus(); }
+    void mouseDoubleClick(const juce::MouseEvent&) override { ++doubleClicks; }
     juce::Array<juce::KeyPress> keys;
+    int doubleClicks = 0;
 };
 
 // A ZtEditor with a few stock JUCE controls, to see events reach them.
@@ -106,6 +109,13 @@ TEST_F(EditorWindowTest, MouseEventsReachControlsThroughThePeer)
     const double before = editor.slider.getValue();
     window.Wheel({125.0f, 92.0f}, 0.5f);
     EXPECT_GT(editor.slider.getValue(), before);
+
+    // Two clicks one after another stay two clicks; a double click is one.
+    window.Click({50.0f, 145.0f});
+    window.Click({50.0f, 145.0f});
+    EXPECT_EQ(editor.keys.doubleClicks, 0);
+    window.DoubleClick({50.0f, 145.0f});
+    EXPECT_EQ(editor.keys.doubleClicks, 1);
 }
 
 TEST_F(EditorWindowTest, FocusingTheWindowFocusesNoControl)
@@ -181,4 +191,32 @@ TEST_F(EditorWindowTest, PresetValuesReachTheHostAndTheBypassSwitch)
     };
     EXPECT_EQ(host.Describe(), expected);
     EXPECT_EQ(host.Count(HostRecorder::Kind::gestureBegin), 0);
+}
+
+
+TEST_F(EditorWindowTest, AHugeStoredScaleKeepsTheWindowWithinTheLargestOfferedScale)
+{
+    // Applied as stored, the X server's allocation failure would end the process.
+    DesktopWindow window(editor);
+    const int savedLevel = LogLevel;
+    processor->setInterfaceScaleSetting(10000);
+    editor.applyPreferences();
+    LogLevel = savedLevel;
+    PumpMessages(50);
+    EXPECT_EQ(window.Peer().getBounds().getWidth(), 1340);
+    EXPECT_EQ(window.Peer().getBounds().getHeight(), 1024);
+    processor->getPrefsFile()->clear();
+}
+
+TEST_F(EditorWindowTest, AGestureReachesTheHostAroundItsChanges)
+{
+    DesktopWindow window(editor);
+    HostRecorder host(*processor);
+    processor->addGestureParam(23);
+    processor->beginParamGestures();
+    processor->setParamValueNotifyingHost(23, 0.5f);
+    processor->endParamGestures();
+    const std::vector<std::string> expected = {"begin 23", "change 23 0.5", "end 23"};
+    EXPECT_EQ(host.Describe(), expected);
+    EXPECT_EQ(host.Count(HostRecorder::Kind::change, 23), 1);
 }

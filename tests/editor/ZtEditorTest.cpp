@@ -114,6 +114,9 @@ TEST_F(ZtEditorTest, ApplyPreferencesClampsEachSetting)
           {ZtPrefs::kLogLevel, -2}},
          0, 1, 100, 20, 0},
         {"above the meter period", {{ZtPrefs::kMeterUpdateMsec, 5000}}, 2, 1, 100, 500, 0},
+        {"a scale between the offered ones", {{ZtPrefs::kInterfaceScale, 110}}, 2, 1, 110, 50, 0},
+        // 10000 % would ask the X server for a window of 67000 x 51200 pixels.
+        {"a scale above the largest offered", {{ZtPrefs::kInterfaceScale, 10000}}, 2, 1, 200, 50, 0},
         {"not a number", {{ZtPrefs::kKnobDragMode, "fast"}, {ZtPrefs::kMeterUpdateMsec, "x"}}, 0, 1, 100, 20, 0},
     };
     const int savedLevel = LogLevel;
