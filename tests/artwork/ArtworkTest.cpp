@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <vector>
 
 namespace
 {
@@ -225,6 +226,46 @@ TEST_F(WrittenImages, PanelAndMeterBarsAreOpaque)
             for (int x = 0; x < image.getWidth(); ++x)
                 seeThrough += image.getPixelAt(x, y).getAlpha() != 0xff;
         EXPECT_EQ(seeThrough, 0) << kArtFiles[(size_t) id].name;
+    }
+}
+
+// The widgets paint no background: the panel must hold a dark window under each
+// field, readout and display where the editor puts it (editor coordinates).
+TEST_F(WrittenImages, PanelHasAWindowUnderEveryFieldAndDisplay)
+{
+    struct Place
+    {
+        const char* what;
+        int x, y, w, h;
+    };
+    std::vector<Place> places = {
+        { "ReflType choice", 15, 372, 64, 20 },  { "Late Alg choice", 15, 466, 64, 20 },
+        { "left peak", 586, 81, 24, 15 },        { "right peak", 627, 81, 24, 15 },
+        { "preset name", 187, 6, 174, 18 },      { "time display", 121, 61, 310, 64 },
+        { "XY pad", 33, 55, 76, 76 },            { "decay display", 152, 150, 278, 153 },
+        { "input damping plot", 38, 149, 96, 64 }, { "late damping plot", 38, 238, 96, 64 },
+        { "left output meter", 592, 99, 11, 169 }, { "right output meter", 635, 99, 11, 169 },
+        { "envelope input meter", 477, 99, 11, 73 }, { "envelope level meter", 524, 99, 11, 73 },
+    };
+    // Value fields 44 x 14 right below each knob.
+    const int knobs[][2] = { { 464, 190 }, { 516, 190 }, { 464, 258 }, { 516, 258 }, { 120, 342 }, { 180, 342 },
+                             { 232, 342 }, { 292, 342 }, { 344, 342 }, { 404, 342 }, { 464, 342 }, { 516, 342 },
+                             { 120, 436 }, { 180, 436 }, { 232, 436 }, { 292, 436 }, { 344, 436 }, { 404, 436 },
+                             { 464, 436 }, { 516, 436 }, { 597, 289 }, { 597, 359 }, { 597, 436 } };
+    for (const auto& k : knobs)
+        places.push_back({ "value field", k[0], k[1] + 36, 44, 14 });
+
+    const auto& panel = loaded[0][kPanel];
+    ASSERT_TRUE(panel.isValid());
+    const float plate = panel.getPixelAt(10, 330).getBrightness(); // a plate's face beside the fields
+    for (const auto& p : places)
+    {
+        // Inside, away from the window's own bevel and from text drawn on it.
+        const float inside = panel.getPixelAt(p.x + 2, p.y + p.h - 2).getBrightness();
+        EXPECT_LT(inside, plate * 0.6f) << p.what << " at " << p.x << ", " << p.y;
+        // And the window ends at the place: just outside it the panel is lighter.
+        const float beside = panel.getPixelAt(p.x + p.w + 2, p.y + p.h / 2).getBrightness();
+        EXPECT_GT(beside, inside) << p.what << " at " << p.x << ", " << p.y;
     }
 }
 

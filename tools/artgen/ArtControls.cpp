@@ -2,6 +2,8 @@
 #include "ArtGen.h"
 #include "ArtStyle.h"
 
+#include <cmath>
+
 namespace artgen
 {
 namespace

@@ -3,6 +3,8 @@
 #include "ArtLayout.h"
 #include "ArtStyle.h"
 
+#include <cmath>
+
 namespace artgen
 {
 namespace

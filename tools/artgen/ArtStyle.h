@@ -13,8 +13,6 @@ namespace artgen
 namespace palette
 {
 const juce::Colour slate { 0xff323e44 };       // panel, About and preset windows
-const juce::Colour slateLight { 0xff3c4a51 };
-const juce::Colour slateDark { 0xff252e33 };
 const juce::Colour plate { 0xff2b353a };        // raised section plates
 const juce::Colour windowFill { 0xff0b1114 };   // display windows, troughs
 const juce::Colour windowGrid { 0xff1d2a31 };
@@ -50,6 +48,11 @@ void drawEngraved(juce::Graphics& g, const PixelFont& font, const juce::String& 
                   juce::Colour colour, int tracking = 1);
 void drawEngravedCentred(juce::Graphics& g, const PixelFont& font, const juce::String& text, int centreX,
                          int y, juce::Colour colour, int tracking = 1);
+
+// "CALDRINE 6" in the legend font magnified `scale` times, the 6 in the display
+// blue, `gap` pixels after the name; a dark shadow `shadow` below and right.
+int productNameWidth(float scale, int gap);
+void drawProductName(juce::Graphics& g, float x, float y, float scale, int gap, juce::Point<float> shadow);
 
 // A fresh transparent ARGB image on the software renderer.
 juce::Image blankImage(int width, int height);
