@@ -1,6 +1,8 @@
 // The product's processor and the module's plug-in entry function.
 #include "Cd6Processor.h"
 
+#include "CdTail.h"
+
 #include "Cd6ProcessorConfig.h"
 #include "PresetRecord.h"
 #include "ZtLog.h"
@@ -45,6 +47,17 @@ bool Cd6Processor::isBusesLayoutSupported(const BusesLayout& layouts) const
                 inText.c_str(), out.size(), outText.c_str(), ok ? 1 : 0);
     }
     return ok;
+}
+
+double Cd6Processor::getTailLengthSeconds() const
+{
+    ZtfxC* wrapper = getEffectWrapper();
+    if (wrapper == nullptr || wrapper->GetNumParams() != kCdNumParams)
+        return 0.0;
+    float values[kCdNumParams];
+    for (int i = 0; i < kCdNumParams; ++i)
+        values[i] = wrapper->GetParam(i)->value;
+    return ComputeTailSeconds(values);
 }
 
 bool Cd6Processor::getLockMixSetting() { return ZtPrefs::ReadLockMix(*getPrefsFile()); }

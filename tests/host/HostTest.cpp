@@ -14,6 +14,7 @@
 #include <cstring>
 #include <map>
 
+#include "CdTail.h"
 #include "FactoryPresets.h"
 #include "ProcessorRig.h"
 
@@ -213,7 +214,11 @@ TEST_F(HostTest, InfoHeader)
     EXPECT_EQ(header["category"], "Fx|Reverb");
     EXPECT_EQ(header["version"], "6.15");
     EXPECT_EQ(header["latency"], "0");
-    EXPECT_EQ(header["tail"], "0");
+    // The default settings' ring to -90 dB, as the processor computes it; a
+    // VST3 host receives it in whole frames (the instance runs at 48 kHz).
+    const double tail = ComputeTailSeconds(Cd6FactoryPresets[0].values);
+    EXPECT_GT(tail, 2.5);
+    EXPECT_NEAR(std::strtod(header["tail"].c_str(), nullptr), tail, 1.0 / 48000.0) << header["tail"];
     EXPECT_EQ(header["layouts"], "mono>stereo stereo>stereo");
 }
 
