@@ -353,13 +353,13 @@ TEST(BundleRealtime, HostMadeProcessCallsWithParameterChangesStayRealtimeSafe)
 }
 
 // The check reaches into the module: work in the bundle that allocates (its
-// processing set-up sizes its buffers) is reported, naming the bundle.
+// processing set-up sizes its buffers) is reported, with the bundle's function.
 TEST(BundleRealtime, AllocationInsideTheBundleIsReported)
 {
     if (Bundle().empty())
         GTEST_SKIP() << "no bundle in this build";
     if (!rt::SymbolizerFound())
-        GTEST_SKIP() << "no llvm-symbolizer: the runtime's reports would name no module";
+        GTEST_SKIP() << "no llvm-symbolizer: the runtime's reports would name no function";
     auto run = [] {
         Rig rig;
         if (!rig.Load())
