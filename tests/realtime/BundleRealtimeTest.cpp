@@ -25,6 +25,7 @@
 
 #include "HostPlugin.h"
 #include "RealtimeGuard.h"
+#include "ScriptLcg.h"
 
 #define JUCE_VST3HEADERS_INCLUDE_HEADERS_ONLY 1
 #include <juce_audio_processors/format_types/juce_VST3Headers.h>
@@ -47,6 +48,21 @@ std::string Bundle()
 {
     const char* v = std::getenv("CALDRINE_BUNDLE");
     return v != nullptr && *v != 0 ? v : CALDRINE_BUNDLE;
+}
+
+// The host's objects live on its stack and are not counted: queryInterface
+// answers for the one interface each implements.
+template <typename Interface>
+tresult Answer(Interface* self, const Steinberg::TUID iid, void** obj)
+{
+    if (Steinberg::FUnknownPrivate::iidEqual(iid, Interface::iid) ||
+        Steinberg::FUnknownPrivate::iidEqual(iid, Steinberg::FUnknown::iid))
+    {
+        *obj = self;
+        return Steinberg::kResultOk;
+    }
+    *obj = nullptr;
+    return Steinberg::kNoInterface;
 }
 
 // A host's change queue for one parameter: fixed storage, nothing allocated.
@@ -79,14 +95,7 @@ public:
     }
     tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override
     {
-        if (Steinberg::FUnknownPrivate::iidEqual(iid, Vst::IParamValueQueue::iid) ||
-            Steinberg::FUnknownPrivate::iidEqual(iid, Steinberg::FUnknown::iid))
-        {
-            *obj = this;
-            return Steinberg::kResultOk;
-        }
-        *obj = nullptr;
-        return Steinberg::kNoInterface;
+        return Answer<Vst::IParamValueQueue>(this, iid, obj);
     }
     Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
     Steinberg::uint32 PLUGIN_API release() override { return 1; }
@@ -119,14 +128,7 @@ public:
     }
     tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override
     {
-        if (Steinberg::FUnknownPrivate::iidEqual(iid, Vst::IParameterChanges::iid) ||
-            Steinberg::FUnknownPrivate::iidEqual(iid, Steinberg::FUnknown::iid))
-        {
-            *obj = this;
-            return Steinberg::kResultOk;
-        }
-        *obj = nullptr;
-        return Steinberg::kNoInterface;
+        return Answer<Vst::IParameterChanges>(this, iid, obj);
     }
     Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
     Steinberg::uint32 PLUGIN_API release() override { return 1; }
@@ -136,17 +138,7 @@ private:
     int32 used = 0;
 };
 
-struct Lcg
-{
-    explicit Lcg(uint32_t seed) : x(seed) {}
-    uint32_t Next()
-    {
-        x = x * 1664525u + 1013904223u;
-        return x >> 8;
-    }
-    double Unit() { return (double) Next() / 16777216.0; }
-    uint32_t x;
-};
+using Lcg = ScriptLcg;
 
 struct HostChange
 {
@@ -282,8 +274,8 @@ struct Rig
         {
             for (int i = 0; i < s.frames; ++i)
             {
-                inL[(size_t) i] = (float) (0.5 * (noise.Unit() * 2.0 - 1.0));
-                inR[(size_t) i] = (float) (0.5 * (noise.Unit() * 2.0 - 1.0));
+                inL[(size_t) i] = 0.5f * (noise.Unit() * 2.0f - 1.0f);
+                inR[(size_t) i] = 0.5f * (noise.Unit() * 2.0f - 1.0f);
             }
             in.Clear();
             out.Clear();
