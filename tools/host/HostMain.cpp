@@ -46,12 +46,12 @@ juce::String DefaultBundle()
 
 void LoadPlugin(HostPlugin& host, const cli::Options& o)
 {
-    const juce::String plugin = juce::String::fromUTF8(o.Named("--plugin").c_str());
-    const juce::String path = plugin.isNotEmpty() ? plugin : DefaultBundle();
+    const std::string plugin = o.Named("--plugin");
+    const juce::String path = plugin.empty() ? DefaultBundle() : cli::ResolvePath(plugin).getFullPathName();
     if (path.isEmpty() || !juce::File(path).exists())
-        cli::BadInput("no plug-in bundle at \"" + path.toStdString() + "\"");
+        cli::BadInput("no plug-in bundle at \"" + (plugin.empty() ? path.toStdString() : plugin) + "\"");
     std::string error;
-    if (!host.Load(juce::File(path).getFullPathName(), kLoadRate, kLoadBlock, error))
+    if (!host.Load(path, kLoadRate, kLoadBlock, error))
         cli::BadInput(error);
 }
 
