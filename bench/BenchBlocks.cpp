@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "DelayLineSet.h"
-#include "EqObjInterp.h"
+#include "dsp/DelayLineSet.h"
+#include "dsp/EqObjInterp.h"
 
 namespace
 {

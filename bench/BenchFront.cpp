@@ -6,11 +6,11 @@
 #include <cstring>
 #include <vector>
 
-#include "CdDiff.h"
-#include "EarlyReflections.h"
-#include "EnvelopeFollower.h"
-#include "Fx.h"
-#include "ReflectionPatternTable.h"
+#include "reverb/CdDiff.h"
+#include "reverb/EarlyReflections.h"
+#include "reverb/EnvelopeFollower.h"
+#include "framework/Fx.h"
+#include "reverb/ReflectionPatternTable.h"
 
 namespace
 {

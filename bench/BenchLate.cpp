@@ -9,9 +9,9 @@
 #include <memory>
 #include <vector>
 
-#include "CdHall.h"
-#include "CdLateFx.h"
-#include "CdPlate.h"
+#include "reverb/CdHall.h"
+#include "reverb/CdLateFx.h"
+#include "reverb/CdPlate.h"
 
 namespace
 {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "ZtCDC.h"
+#include "reverb/ZtCDC.h"
 
 namespace reverb_bench
 {

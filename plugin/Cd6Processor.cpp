@@ -3,7 +3,7 @@
 
 #include "Cd6ProcessorConfig.h"
 #include "PresetRecord.h"
-#include "ZtLog.h"
+#include "framework/ZtLog.h"
 #include "ZtPrefsFile.h"
 
 Cd6Processor::Cd6Processor(ZtProcessorConfig* cfg) : ZtProcessor(MakeBusesProperties(), cfg) {}

@@ -37,7 +37,7 @@ set(CALDRINE_PLUGIN_SOURCES
 
 # The configuration object's shared services (log, preset-change broadcaster,
 # folders) need JUCE; their file list lives beside their sources.
-include(${CMAKE_CURRENT_LIST_DIR}/SharedServices.cmake OPTIONAL)
+include(${CMAKE_CURRENT_LIST_DIR}/SharedServices.cmake)
 
 # The editor joins the shared code when its sources exist.
 file(GLOB CALDRINE_EDITOR_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/editor/*.cpp)
@@ -49,10 +49,7 @@ target_sources(caldrine_plugin PRIVATE
 target_include_directories(caldrine_plugin PUBLIC
   ${CMAKE_CURRENT_LIST_DIR}
   ${PROJECT_SOURCE_DIR}/editor)
-target_link_libraries(caldrine_plugin PUBLIC caldrine_juce caldrine_engine)
-if(TARGET caldrine_presets)
-  target_link_libraries(caldrine_plugin PUBLIC caldrine_presets)
-endif()
+target_link_libraries(caldrine_plugin PUBLIC caldrine_juce caldrine_engine caldrine_presets)
 target_compile_options(caldrine_plugin PRIVATE ${CALDRINE_WARNINGS})
 # What the start-up log line says this module was built for.
 target_compile_definitions(caldrine_plugin PRIVATE

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "FxUIParam.h"
+#include "framework/FxUIParam.h"
 #include "PlatCLocale.h"
 
 // ---------------------------------------------------------------------------

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "PlatCriticalSection.h"
-#include "ZtLog.h"
+#include "framework/ZtLog.h"
 #include "ZtProcessor.h"
 
 namespace

@@ -10,7 +10,7 @@
 #include "ZtProcessorConfig.h"
 #include "ParamEditIFace.h"
 #include "PresetRecord.h"
-#include "ZtLog.h"
+#include "framework/ZtLog.h"
 #include "ZtParameter.h"
 #include "ZtPrefsFile.h"
 

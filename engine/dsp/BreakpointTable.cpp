@@ -1,4 +1,4 @@
-#include "BreakpointTable.h"
+#include "dsp/BreakpointTable.h"
 
 float BreakpointTable::Lookup(const BreakpointTable* table, float x)
 {

@@ -1,9 +1,9 @@
-#include "DelayLineSet.h"
+#include "dsp/DelayLineSet.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "DspUtil.h"
+#include "dsp/DspUtil.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "DspUtil.h"
+#include "dsp/DspUtil.h"
 
 #include <cstdint>
 #include <cstring>

@@ -1,10 +1,10 @@
-#include "EqObjInterp.h"
+#include "dsp/EqObjInterp.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
-#include "ZtLog.h"
+#include "framework/ZtLog.h"
 
 // Every x86 target of the product has SSE2; elsewhere each channel runs on its own.
 #if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)

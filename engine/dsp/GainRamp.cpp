@@ -1,4 +1,4 @@
-#include "GainRamp.h"
+#include "dsp/GainRamp.h"
 
 #include <cstdlib>
 

@@ -1,4 +1,4 @@
-#include "LogFreqGrid.h"
+#include "dsp/LogFreqGrid.h"
 
 #include <cmath>
 

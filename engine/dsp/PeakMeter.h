@@ -7,7 +7,7 @@
 // between a read and its reset is lost, which the meters tolerate.
 #pragma once
 #include <cstdint>
-#include "Relaxed.h"
+#include "framework/Relaxed.h"
 
 constexpr int kPeakMeterMaxChannels = 8;
 

@@ -1,12 +1,12 @@
 // Effect objects, parameter hand-over, deferred steps and interpolation.
-#include "Fx.h"
+#include "framework/Fx.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
 #include "PlatFpControl.h"
-#include "ZtLog.h"
+#include "framework/ZtLog.h"
 
 // ---------------------------------------------------------------- FxParam
 

@@ -1,13 +1,13 @@
 // Parameter records: natural value, range, taper, text forms, hand-over to the effect.
-#include "FxUIParam.h"
+#include "framework/FxUIParam.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
-#include "Fx.h"
+#include "framework/Fx.h"
 #include "PlatCLocale.h"
-#include "ZtLog.h"
+#include "framework/ZtLog.h"
 
 // ---------------------------------------------------------------- FxUIParam
 

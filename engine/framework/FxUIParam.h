@@ -1,7 +1,7 @@
 // Host-facing and editor-facing parameter records, their units and text forms.
 #pragma once
 #include <cstdint>
-#include "Relaxed.h"
+#include "framework/Relaxed.h"
 
 struct FxParam;
 struct FxUIUnit;

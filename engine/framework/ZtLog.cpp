@@ -1,5 +1,5 @@
 // Log core (settings, formatter, file sink) and the shared log object.
-#include "ZtLog.h"
+#include "framework/ZtLog.h"
 
 #include <atomic>
 #include <cstdio>
@@ -137,7 +137,7 @@ void LogOutput(int level, const char* line)
         PlatCommitFile(f);
 }
 
-void LogFileSink(void* sinkData, int level, const char* line)
+void LogFileSink(void* sinkData, int /*level: the file takes every line*/, const char* line)
 {
     // One write of the whole line: the stream's own lock keeps lines from
     // different threads whole.

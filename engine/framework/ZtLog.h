@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 #include "PlatLocalTime.h"
-#include "Relaxed.h"
+#include "framework/Relaxed.h"
 
 // Settings (read without a lock from every thread).
 extern Relaxed<int> LogLevel;       // 0 None .. 5 Detailed; initially 3

@@ -1,12 +1,12 @@
 // Effect wrapper: play context, effect lifetime, timed block processing.
-#include "ZtfxC.h"
+#include "framework/ZtfxC.h"
 
 #include <cmath>
 #include <cstdlib>
 
-#include "Fx.h"
+#include "framework/Fx.h"
 #include "PlatCounter.h"
-#include "ZtLog.h"
+#include "framework/ZtLog.h"
 
 bool ZtfxContext::Equals(const ZtfxContext* other) const
 {

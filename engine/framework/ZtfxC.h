@@ -1,6 +1,6 @@
 // The effect wrapper: the one object through which the processor drives the DSP.
 #pragma once
-#include "FxUIParam.h"
+#include "framework/FxUIParam.h"
 
 class Fx;
 

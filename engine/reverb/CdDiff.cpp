@@ -1,4 +1,4 @@
-#include "CdDiff.h"
+#include "reverb/CdDiff.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -6,7 +6,7 @@
 // allocate, lock or log.
 #pragma once
 #include <cstdint>
-#include "Fx.h"
+#include "framework/Fx.h"
 
 class CdDiff : public InterpTabFx
 {

@@ -1,23 +1,23 @@
 // The top-level reverb effect, its damping curves and the decay profile.
-#include "CdFx.h"
+#include "reverb/CdFx.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
-#include "CdDiff.h"
-#include "CdLateClassFx.h"
-#include "CdLateFx.h"
-#include "DelayLineSet.h"
-#include "DspUtil.h"
-#include "EarlyReflections.h"
-#include "EnvelopeFollower.h"
-#include "EqObjInterp.h"
-#include "GainRamp.h"
-#include "PeakMeter.h"
-#include "ReflectionPatternTable.h"
-#include "ZtCDC.h"
-#include "ZtLog.h"
+#include "reverb/CdDiff.h"
+#include "reverb/CdLateClassFx.h"
+#include "reverb/CdLateFx.h"
+#include "dsp/DelayLineSet.h"
+#include "dsp/DspUtil.h"
+#include "reverb/EarlyReflections.h"
+#include "reverb/EnvelopeFollower.h"
+#include "dsp/EqObjInterp.h"
+#include "dsp/GainRamp.h"
+#include "dsp/PeakMeter.h"
+#include "reverb/ReflectionPatternTable.h"
+#include "reverb/ZtCDC.h"
+#include "framework/ZtLog.h"
 
 // Every x86 target of the product has SSE2; elsewhere the two shelves run one
 // after the other through EqObjInterp::Process.

@@ -9,7 +9,7 @@
 // changes.
 #pragma once
 #include <cstdint>
-#include "Fx.h"
+#include "framework/Fx.h"
 
 class CdLateFx;
 class CdDiff;

@@ -1,11 +1,11 @@
-#include "CdHall.h"
+#include "reverb/CdHall.h"
 
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
 
-#include "LateShelves.h"
-#include "ZtLog.h"
+#include "reverb/LateShelves.h"
+#include "framework/ZtLog.h"
 
 
 const float kHallTapGains[5] = { 0.875f, -0.375f, 0.375f, 0.156f, -0.375f };

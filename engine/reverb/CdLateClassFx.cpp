@@ -1,4 +1,4 @@
-#include "CdLateClassFx.h"
+#include "reverb/CdLateClassFx.h"
 
 #include <cmath>
 

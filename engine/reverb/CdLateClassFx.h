@@ -8,11 +8,11 @@
 #pragma once
 #include <cstdint>
 
-#include "BreakpointTable.h"
-#include "CdFx.h"  // DampSpec
-#include "EqObjInterp.h"
-#include "Fx.h"
-#include "LateShelves.h"
+#include "dsp/BreakpointTable.h"
+#include "reverb/CdFx.h"  // DampSpec
+#include "dsp/EqObjInterp.h"
+#include "framework/Fx.h"
+#include "reverb/LateShelves.h"
 
 // The eight late parameters, shared by the cores and the late reverb. Each
 // record starts blank (0.5, range 0..1, no name); the owner registers it.

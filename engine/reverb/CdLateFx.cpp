@@ -1,12 +1,12 @@
-#include "CdLateFx.h"
+#include "reverb/CdLateFx.h"
 
 #include <cstdlib>
 
-#include "CdHall.h"
-#include "CdPlate.h"
-#include "DspUtil.h"
-#include "GainRamp.h"
-#include "ZtLog.h"
+#include "reverb/CdHall.h"
+#include "reverb/CdPlate.h"
+#include "dsp/DspUtil.h"
+#include "dsp/GainRamp.h"
+#include "framework/ZtLog.h"
 
 namespace
 {

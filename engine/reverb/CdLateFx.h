@@ -9,8 +9,8 @@
 #pragma once
 #include <cstdint>
 
-#include "CdLateClassFx.h"
-#include "Fx.h"
+#include "reverb/CdLateClassFx.h"
+#include "framework/Fx.h"
 
 struct GainRamp;
 

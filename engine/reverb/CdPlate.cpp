@@ -1,11 +1,11 @@
-#include "CdPlate.h"
+#include "reverb/CdPlate.h"
 
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
 
-#include "LateShelves.h"
-#include "ZtLog.h"
+#include "reverb/LateShelves.h"
+#include "framework/ZtLog.h"
 
 
 namespace

@@ -10,7 +10,7 @@
 #pragma once
 #include <cstdint>
 
-#include "CdLateClassFx.h"
+#include "reverb/CdLateClassFx.h"
 
 // Positions of the plate for one sample rate and scale, relative to the write
 // index. A segment [P, Q) delays by Q - P frames.

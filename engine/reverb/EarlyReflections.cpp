@@ -1,10 +1,10 @@
-#include "EarlyReflections.h"
+#include "reverb/EarlyReflections.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "DspUtil.h"
-#include "GainRamp.h"
+#include "dsp/DspUtil.h"
+#include "dsp/GainRamp.h"
 
 // Every x86 target of the product has SSE2; elsewhere the tap sums fall back to
 // plain loops with the same arithmetic.

@@ -10,7 +10,7 @@
 // (the audio thread once running), except GetReflectionTaps.
 #pragma once
 #include <cstdint>
-#include "ReflectionPatternTable.h"
+#include "reverb/ReflectionPatternTable.h"
 
 struct GainRamp;
 

@@ -1,4 +1,4 @@
-#include "EnvelopeFollower.h"
+#include "reverb/EnvelopeFollower.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -6,7 +6,7 @@
 // never allocate, lock or log.
 #pragma once
 #include <cstdint>
-#include "Relaxed.h"
+#include "framework/Relaxed.h"
 
 struct EnvelopeFollower
 {

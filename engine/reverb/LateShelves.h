@@ -12,7 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "EqObjInterp.h"  // EqCoeffs
+#include "dsp/EqObjInterp.h"  // EqCoeffs
 
 #if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
 #include <emmintrin.h>

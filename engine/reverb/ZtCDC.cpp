@@ -1,13 +1,13 @@
 // The reverb's effect wrapper and its parameter table.
-#include "ZtCDC.h"
+#include "reverb/ZtCDC.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "CdFx.h"
-#include "EarlyReflections.h"
-#include "ReflectionPatternTable.h"
-#include "ZtLog.h"
+#include "reverb/CdFx.h"
+#include "reverb/EarlyReflections.h"
+#include "reverb/ReflectionPatternTable.h"
+#include "framework/ZtLog.h"
 
 // ---------------------------------------------------------------- choice units
 

@@ -5,8 +5,8 @@
 // Real-time: RunEffect allocates only on the mono-output path, when a block is
 // longer than every block before it (the second effect output grows).
 #pragma once
-#include "CdFx.h"
-#include "ZtfxC.h"
+#include "reverb/CdFx.h"
+#include "framework/ZtfxC.h"
 
 class CdFx;
 

@@ -17,14 +17,9 @@
 #include "FactoryPresets.h"
 #include "ProcessorRig.h"
 
-#ifndef CALDRINE_HOST_BIN
-#define CALDRINE_HOST_BIN ""
-#endif
-#ifndef CALDRINE_BUNDLE
-#define CALDRINE_BUNDLE ""
-#endif
-#ifndef CALDRINE_RENDER_BIN
-#define CALDRINE_RENDER_BIN ""
+// The build names the programs and the bundle under test (tests/host/Host.cmake).
+#if !defined(CALDRINE_HOST_BIN) || !defined(CALDRINE_BUNDLE) || !defined(CALDRINE_RENDER_BIN)
+#error "CALDRINE_HOST_BIN, CALDRINE_BUNDLE and CALDRINE_RENDER_BIN must be defined by the build"
 #endif
 
 namespace
@@ -482,8 +477,6 @@ TEST_F(HostTest, BadInputIsRefused)
 TEST_F(HostTest, SameAsTheRenderTool)
 {
     const std::string render = CALDRINE_RENDER_BIN;
-    if (render.empty())
-        GTEST_SKIP() << "no render tool in this build";
     const Result viaHost = Host({ "render", Path("noise.wav"), Path("host.wav"), "--set", "8=1", "--set", "23=100",
                                   "--set", "24=50", "--set", "1=6", "--at", "6000:25=9", "--tail", "0.25" });
     ASSERT_EQ(viaHost.status, 0) << viaHost.err;

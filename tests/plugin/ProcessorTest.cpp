@@ -12,7 +12,7 @@
 #include "LogCapture.h"
 #include "PluginTestHome.h"
 #include "ProcessorRig.h"
-#include "ZtCDC.h"
+#include "reverb/ZtCDC.h"
 
 namespace
 {

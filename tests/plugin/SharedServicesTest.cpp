@@ -12,7 +12,7 @@
 #include "Cd6ProcessorConfig.h"
 #include "JuceLogHost.h"
 #include "ProductInfo.h"
-#include "ZtLog.h"
+#include "framework/ZtLog.h"
 
 namespace
 {

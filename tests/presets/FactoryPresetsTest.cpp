@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "FactoryPresets.h"
-#include "ZtCDC.h"
+#include "reverb/ZtCDC.h"
 
 namespace
 {

@@ -16,7 +16,7 @@
 
 #include "RealtimeGuard.h"
 #include "ReverbRig.h"
-#include "ZtCDC.h"
+#include "reverb/ZtCDC.h"
 
 namespace
 {

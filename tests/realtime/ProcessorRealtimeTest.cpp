@@ -34,8 +34,8 @@
 
 #include "ProcessorRig.h"
 #include "RealtimeGuard.h"
-#include "ZtCDC.h"
-#include "ZtLog.h"
+#include "reverb/ZtCDC.h"
+#include "framework/ZtLog.h"
 
 namespace
 {

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "Fx.h"
+#include "framework/Fx.h"
 
 std::vector<double> SchroederCurveDb(const float* const* channels, int numChannels, size_t frames)
 {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "CdHall.h"
-#include "CdPlate.h"
+#include "reverb/CdHall.h"
+#include "reverb/CdPlate.h"
 #include "DecayMeasure.h"
 
 namespace late

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "ZtCDC.h"
+#include "reverb/ZtCDC.h"
 
 namespace rig
 {

@@ -22,7 +22,7 @@
 
 #include "FactoryPresets.h"
 #include "PlatCLocale.h"
-#include "ZtCDC.h"
+#include "reverb/ZtCDC.h"
 
 namespace
 {

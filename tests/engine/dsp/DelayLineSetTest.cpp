@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "DelayLineSet.h"
+#include "dsp/DelayLineSet.h"
 
 namespace
 {

@@ -8,10 +8,10 @@
 #include <thread>
 #include <vector>
 
-#include "BreakpointTable.h"
-#include "DspUtil.h"
-#include "LogFreqGrid.h"
-#include "PeakMeter.h"
+#include "dsp/BreakpointTable.h"
+#include "dsp/DspUtil.h"
+#include "dsp/LogFreqGrid.h"
+#include "dsp/PeakMeter.h"
 
 namespace
 {

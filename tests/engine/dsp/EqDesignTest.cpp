@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-#include "EqObjInterp.h"
+#include "dsp/EqObjInterp.h"
 
 namespace
 {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "EqObjInterp.h"
+#include "dsp/EqObjInterp.h"
 #include "LogCapture.h"
 
 namespace

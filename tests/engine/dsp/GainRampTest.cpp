@@ -5,7 +5,7 @@
 #include <functional>
 #include <vector>
 
-#include "GainRamp.h"
+#include "dsp/GainRamp.h"
 
 namespace
 {

@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "Fx.h"
+#include "framework/Fx.h"
 #include "LogCapture.h"
 #include "PlatFpControl.h"
 

@@ -6,8 +6,8 @@
 #include <limits>
 #include <string>
 
-#include "Fx.h"
-#include "FxUIParam.h"
+#include "framework/Fx.h"
+#include "framework/FxUIParam.h"
 #include "LogCapture.h"
 
 namespace

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "LogCapture.h"
-#include "ZtLog.h"
+#include "framework/ZtLog.h"
 
 namespace
 {

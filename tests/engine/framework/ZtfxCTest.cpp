@@ -5,10 +5,10 @@
 #include <limits>
 #include <vector>
 
-#include "Fx.h"
+#include "framework/Fx.h"
 #include "LogCapture.h"
 #include "PlatFpControl.h"
-#include "ZtfxC.h"
+#include "framework/ZtfxC.h"
 
 namespace
 {

@@ -17,11 +17,11 @@
 #include <string>
 #include <vector>
 
-#include "DelayLineSet.h"
-#include "EarlyReflections.h"
-#include "ReflectionPatternTable.h"
+#include "dsp/DelayLineSet.h"
+#include "reverb/EarlyReflections.h"
+#include "reverb/ReflectionPatternTable.h"
 #include "ReverbRig.h"
-#include "ZtCDC.h"
+#include "reverb/ZtCDC.h"
 
 using rig::Reverb;
 using rig::Setting;

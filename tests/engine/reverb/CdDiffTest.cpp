@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "CdDiff.h"
+#include "reverb/CdDiff.h"
 
 namespace
 {

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "CdFx.h"
+#include "reverb/CdFx.h"
 #include "DecayMeasure.h"
 #include "ReverbRig.h"
-#include "ZtCDC.h"
+#include "reverb/ZtCDC.h"
 
 using rig::Reverb;
 using rig::Setting;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "LateCoreRig.h"
-#include "LogFreqGrid.h"
+#include "dsp/LogFreqGrid.h"
 
 using namespace late;
 

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <memory>
 
-#include "CdLateFx.h"
-#include "GainRamp.h"
+#include "reverb/CdLateFx.h"
+#include "dsp/GainRamp.h"
 #include "LateCoreRig.h"
 
 using namespace late;

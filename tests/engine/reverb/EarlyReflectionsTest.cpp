@@ -5,8 +5,8 @@
 #include <memory>
 #include <vector>
 
-#include "EarlyReflections.h"
-#include "ReflectionPatternTable.h"
+#include "reverb/EarlyReflections.h"
+#include "reverb/ReflectionPatternTable.h"
 
 namespace
 {

@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "EnvelopeFollower.h"
+#include "reverb/EnvelopeFollower.h"
 
 namespace
 {

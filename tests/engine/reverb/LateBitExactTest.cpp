@@ -11,7 +11,7 @@
 #include <cstring>
 #include <memory>
 
-#include "CdLateFx.h"
+#include "reverb/CdLateFx.h"
 #include "LateCoreRig.h"
 
 using namespace late;

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "ReverbRig.h"
-#include "ZtCDC.h"
+#include "reverb/ZtCDC.h"
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define CALDRINE_ALLOC_HOOK 0

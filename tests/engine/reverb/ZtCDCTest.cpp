@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "CdFx.h"
-#include "EarlyReflections.h"
+#include "reverb/CdFx.h"
+#include "reverb/EarlyReflections.h"
 #include "ReverbRig.h"
-#include "ZtCDC.h"
+#include "reverb/ZtCDC.h"
 
 using rig::Reverb;
 using rig::Signal;
