@@ -37,7 +37,7 @@ bool Cd6Processor::isBusesLayoutSupported(const BusesLayout& layouts) const
     const juce::AudioChannelSet out = layouts.getMainOutputChannelSet();
     const bool ok = (in == juce::AudioChannelSet::mono() || in == juce::AudioChannelSet::stereo()) &&
                     out == juce::AudioChannelSet::stereo();
-    if (LogLevel >= 3)
+    if (LogLevel >= kLogInfo)
     {
         const std::string inText = in.getDescription().toStdString();
         const std::string outText = out.getDescription().toStdString();

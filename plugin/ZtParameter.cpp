@@ -184,11 +184,11 @@ void ZtBypassParameter::setValue(float newValue)
     if (processor->wrapperType == juce::AudioProcessor::wrapperType_AAX &&
         juce::PluginHostType().isInAAXAudioSuite(*processor))
     {
-        if (LogLevel >= 3)
+        if (LogLevel >= kLogInfo)
             LogInfo("ZtProcessor", "ignoring ZtBypassParameter::setValue %f in AAX AudioSuite", (double) newValue);
         return;
     }
-    if (LogLevel >= 3)
+    if (LogLevel >= kLogInfo)
         LogInfo("ZtProcessor", "ZtBypassParameter::setValue %f", (double) newValue);
     const float enable = newValue == 0.0f ? 1.0f : 0.0f;
     PlatScopedLock hold(processor->getLock());

@@ -48,7 +48,7 @@ ZtProcessor::ZtProcessor(const BusesProperties& buses, ZtProcessorConfig* cfg) :
 
 ZtProcessor::~ZtProcessor()
 {
-    if (LogLevel >= 3)
+    if (LogLevel >= kLogInfo)
         LogInfo(kTag, "~ZtProcessor");
     if (effectWrapper != nullptr)
     {
@@ -96,7 +96,7 @@ void ZtProcessor::init()
     log = config->acquireLog(prefsFile);
 
     // 4. What runs where.
-    if (LogLevel >= 3)
+    if (LogLevel >= kLogInfo)
     {
         const std::string product = getProductString(this).toStdString();
         juce::String host = juce::PluginHostType().getHostDescription();
@@ -114,7 +114,7 @@ void ZtProcessor::init()
     effectWrapper = config->createCDC();
     if (effectWrapper == nullptr)
     {
-        if (LogLevel >= 1)
+        if (LogLevel >= kLogCritical)
             LogCritical(kTag, "error creating ztfx!");
         return;
     }
@@ -124,7 +124,7 @@ void ZtProcessor::init()
     logContext(ctx);
     if (!effectWrapper->CreateEffect(ctx))
     {
-        if (LogLevel >= 1)
+        if (LogLevel >= kLogCritical)
             LogCritical(kTag, "CreateEffect failed: numIn %d numOut %d, sampRate %f", ctx->numIn, ctx->numOut,
                         (double) ctx->sampRate);
         delete ctx;
@@ -188,17 +188,17 @@ const juce::String ZtProcessor::getName() const { return juce::String(getPlugDes
 
 void ZtProcessor::prepareToPlay(double sampleRate, int samplesPerBlock)
 {
-    if (LogLevel >= 3)
+    if (LogLevel >= kLogInfo)
         LogInfo(kTag, "prepareToPlay: samplesPerBlock %d, sampRate %f", samplesPerBlock, sampleRate);
     if (effectWrapper == nullptr)
     {
-        if (LogLevel >= 1)
+        if (LogLevel >= kLogCritical)
             LogCritical(kTag, "ztfx is NULL!");
         return;
     }
     if (sampleRate == 0.0 || samplesPerBlock == 0)
     {
-        if (LogLevel >= 1)
+        if (LogLevel >= kLogCritical)
             LogCritical(kTag, "bad play parameters: samplesPerBlock %d, sampRate %f", samplesPerBlock, sampleRate);
         return;
     }
@@ -210,7 +210,7 @@ void ZtProcessor::prepareToPlay(double sampleRate, int samplesPerBlock)
 
     if (!effectWrapper->ContextSupported(ctx))
     {
-        if (LogLevel >= 2)
+        if (LogLevel >= kLogError)
             LogError(kTag, "context not supported after InitContext!");
         delete ctx;
         return;
@@ -221,7 +221,7 @@ void ZtProcessor::prepareToPlay(double sampleRate, int samplesPerBlock)
         // Re-creation under the lock: no parameter write may land between saving
         // the values and restoring them into the new effect's records.
         PlatScopedLock hold(lock);
-        if (LogLevel >= 3)
+        if (LogLevel >= kLogInfo)
             LogInfo(kTag, "re-creating effect: numIn %d numSc %d numOut %d, sampRate %f", ctx->numIn, ctx->numSc,
                     ctx->numOut, (double) ctx->sampRate);
         juce::MemoryBlock saved;
@@ -229,7 +229,7 @@ void ZtProcessor::prepareToPlay(double sampleRate, int samplesPerBlock)
         effectWrapper->DeleteEffect();
         if (!effectWrapper->CreateEffect(ctx))
         {
-            if (LogLevel >= 1)
+            if (LogLevel >= kLogCritical)
                 LogCritical(kTag, "CreateEffect failed: numIn %d numSc %d numOut %d, sampRate %f", ctx->numIn,
                             ctx->numSc, ctx->numOut, (double) ctx->sampRate);
             delete ctx;
@@ -251,7 +251,7 @@ void ZtProcessor::prepareToPlay(double sampleRate, int samplesPerBlock)
 
 void ZtProcessor::releaseResources()
 {
-    if (LogLevel >= 4)
+    if (LogLevel >= kLogDebug)
         LogDebug(kTag, "releaseResources");
     if (effectWrapper != nullptr)
         effectWrapper->Reset();
@@ -291,7 +291,7 @@ bool ZtProcessor::isBusesLayoutSupported(const BusesLayout& layouts) const
     const juce::AudioChannelSet in = layouts.getMainInputChannelSet();
     const juce::AudioChannelSet out = layouts.getMainOutputChannelSet();
     const bool ok = (out == juce::AudioChannelSet::mono() || out == juce::AudioChannelSet::stereo()) && in == out;
-    if (ok && LogLevel >= 3)
+    if (ok && LogLevel >= kLogInfo)
     {
         std::string a, b;
         LogInfo(kTag, "isBusesLayoutSupported: numIn %d (%s) numOut %d (%s), returning %d", in.size(),
@@ -310,7 +310,7 @@ void ZtProcessor::initContextFromLayout(const BusesLayout& layout, ZtfxContext* 
     ctx->numIn = in.size();
     ctx->numSc = layout.inputBuses.size() > 1 ? sc.size() : 0;
     ctx->numOut = out.size();
-    if (LogLevel >= 3)
+    if (LogLevel >= kLogInfo)
     {
         std::string a, b, c;
         LogInfo(kTag, "initContextFromLayout: numIn %d (%s) numSc %d (%s) numOut %d (%s)", ctx->numIn,
@@ -320,7 +320,7 @@ void ZtProcessor::initContextFromLayout(const BusesLayout& layout, ZtfxContext* 
 
 void ZtProcessor::logContext(const ZtfxContext* ctx)
 {
-    if (LogLevel >= 3)
+    if (LogLevel >= kLogInfo)
         LogInfo(kTag, "ZtfxContext: numIn %d numSc %d numOut %d sampRate %f", ctx->numIn, ctx->numSc, ctx->numOut,
                 (double) ctx->sampRate);
 }
@@ -332,7 +332,7 @@ void ZtProcessor::UpdateLatency()
     const int latency = effectWrapper->GetLatency();
     if (latency != getLatencySamples())
     {
-        if (LogLevel >= 4)
+        if (LogLevel >= kLogDebug)
             LogDebug(kTag, "UpdateLatency: %d samples", latency);
         setLatencySamples(latency);
     }
@@ -519,7 +519,7 @@ void ZtProcessor::editEnd()
 
 void ZtProcessor::getRawStateInformation(juce::MemoryBlock& dest)
 {
-    if (LogLevel >= 3)
+    if (LogLevel >= kLogInfo)
         LogInfo(kTag, "getRawStateInformation");
     const int count = getNumParams();
     dest.setSize((size_t) (kBytesPerValue * count));
@@ -536,12 +536,12 @@ void ZtProcessor::getRawStateInformation(juce::MemoryBlock& dest)
 
 void ZtProcessor::setRawStateInformation(const void* data, int size)
 {
-    if (LogLevel >= 3)
+    if (LogLevel >= kLogInfo)
         LogInfo(kTag, "setRawStateInformation, size %d", size);
     const int count = getNumParams();
     if (data == nullptr || size != kBytesPerValue * count)
     {
-        if (LogLevel >= 2)
+        if (LogLevel >= kLogError)
             LogError(kTag, "setRawStateInformation: unexpected state size %d", size);
         return;
     }
@@ -556,7 +556,7 @@ void ZtProcessor::setRawStateInformation(const void* data, int size)
         if (std::isnan(v))
         {
             // A damaged chunk must not poison the reverb: keep the current value.
-            if (LogLevel >= 2)
+            if (LogLevel >= kLogError)
                 LogError(kTag, "setRawStateInformation: value %d is not a number, kept", i);
             continue;
         }

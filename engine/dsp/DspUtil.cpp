@@ -1,9 +1,12 @@
 #include "dsp/DspUtil.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
 #include "PlatCounter.h"
+
+float PeakToDb(float peak) { return peak > 0.0f ? (float) (20.0 * std::log10((double) peak)) : kSilenceDb; }
 
 double GetTimeSeconds()
 {

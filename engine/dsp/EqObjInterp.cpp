@@ -4,18 +4,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "dsp/DspUtil.h"
+#include "dsp/Sse2.h"
 #include "framework/ZtLog.h"
 
-// Every x86 target of the product has SSE2; elsewhere each channel runs on its own.
-#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
-#define CALDRINE_EQ_SSE2 1
-#include <emmintrin.h>
-#endif
+// Without SSE2 each channel runs on its own.
 
 namespace
 {
-
-constexpr double kPi = 3.14159265358979323846;
 
 // Normalised angular frequency limits: above 0 so that the tangent and the
 // shelves' corner stay defined, below pi (0.9999 pi) so that the prewarped
@@ -238,7 +234,7 @@ inline float RunSection(const EqCoeffs& c, double* s, float x)
     return (float) y;
 }
 
-#ifdef CALDRINE_EQ_SSE2
+#if CALDRINE_SSE2
 // RunSection for two channels at once, one per double lane: the same products and
 // sums in the same order, so each channel's output is bit for bit the one-channel
 // result. s0 holds (w1 left, w1 right), s1 (w2 left, w2 right).
@@ -405,7 +401,7 @@ void EqObjInterp::SetSpec(EqObjInterp* eq, const EqSpec& spec, bool ramp)
 
 void EqObjInterp::Design(EqObjInterp* eq, const EqSpec& spec, int type, bool ramp)
 {
-    if (RampPastFirstCall(eq) && LogLevel >= 4)
+    if (RampPastFirstCall(eq) && LogLevel >= kLogDebug)
         LogDebug("EqObjInterp", "unexpected interpCount %d", (int) eq->remaining);
 
     const bool big = IsBigChange(eq, spec, type);
@@ -461,7 +457,7 @@ bool EqObjInterp::Process(EqObjInterp* eq, float* const* in, float* const* out, 
         if (eq->remaining == 0)
         {
             const unsigned m = n - done;
-#ifdef CALDRINE_EQ_SSE2
+#if CALDRINE_SSE2
             if (channels == 2)
             {
                 // Both channels are read before either is written for a frame, so in

@@ -2,12 +2,9 @@
 
 #include <cstdlib>
 
-// Every x86 target of the product has SSE2; elsewhere plain loops do the same
-// products.
-#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
-#define CALDRINE_GAIN_SSE2 1
-#include <emmintrin.h>
-#endif
+#include "dsp/Sse2.h"
+
+// Without SSE2 plain loops do the same products.
 
 GainRamp* GainRamp::Create()
 {
@@ -95,7 +92,7 @@ void GainRamp::Apply(GainRamp* ramp, float* const* in, float* const* out, unsign
         const float* x = in[c];
         float* y = out[c];
         unsigned j = 0;
-#ifdef CALDRINE_GAIN_SSE2
+#if CALDRINE_SSE2
         // Each group of frames is loaded before it is stored, so in place (the
         // usual case, which defeats the compiler's own vectorising) is safe.
         const __m128 gv = _mm_set1_ps(g);

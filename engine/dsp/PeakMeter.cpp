@@ -4,11 +4,9 @@
 #include <cstdlib>
 #include <new>
 
-// Every x86 target of the product has SSE2; elsewhere the plain loop alone runs.
-#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
-#define CALDRINE_METER_SSE2 1
-#include <emmintrin.h>
-#endif
+#include "dsp/Sse2.h"
+
+// Without SSE2 the plain loop alone runs.
 
 namespace
 {
@@ -56,7 +54,7 @@ void UpdatePeakMeter(PeakMeter* meter, float* const* channels, unsigned n)
         float* x = channels[c];
         float peak = meter->peak[c].load();
         unsigned j = 0;
-#ifdef CALDRINE_METER_SSE2
+#if CALDRINE_SSE2
         if (n >= 8)
         {
             // Per lane the scalar rule below: max(a, p) is a only when a > p, so a

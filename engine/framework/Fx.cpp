@@ -50,7 +50,7 @@ void ArrayList::Push(const void* item)
     if (count == capacity)
     {
         const int newCapacity = 2 * capacity;
-        if (LogLevel >= 4)
+        if (LogLevel >= kLogDebug)
             LogDebug("ArrayList", "growing array from %d to %d items", capacity, newCapacity);
         unsigned char* grown = static_cast<unsigned char*>(malloc((size_t) newCapacity * (size_t) itemSize));
         // Oldest first: from the read index to the end, then what wrapped round.

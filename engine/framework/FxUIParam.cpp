@@ -90,7 +90,7 @@ void FxUIParam::SetValue(float v)
     {
         // A NaN would slip through the clamp and poison the reverb's feedback:
         // keep the current value. Reported once per record.
-        if (!nanLogged && LogLevel >= 2)
+        if (!nanLogged && LogLevel >= kLogError)
             LogError("FxUIParam", "%s: ignoring a value that is not a number", name != nullptr ? name : "");
         nanLogged = true;
         return;
@@ -139,7 +139,7 @@ void FxUIParam::SetNormalized(float p)
 
 void FxUIParam::LogValue() const
 {
-    if (LogLevel >= 4)
+    if (LogLevel >= kLogDebug)
     {
         char text[kFxTextSize] = "";
         if (unit != nullptr)

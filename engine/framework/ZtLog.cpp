@@ -9,9 +9,9 @@
 #include "PlatFileCommit.h"
 #include "PlatThread.h"
 
-Relaxed<int> LogLevel = 3;
+Relaxed<int> LogLevel = kLogInfo;
 Relaxed<int> LogDecor = 14;
-Relaxed<int> LogFlushLevel = 2;
+Relaxed<int> LogFlushLevel = kLogError;
 
 namespace
 {
@@ -155,12 +155,12 @@ void LogFileSink(void* sinkData, int /*level: the file takes every line*/, const
         va_end(args);                                   \
     }
 
-ZT_LOG_ENTRY(LogAlways, 0)
-ZT_LOG_ENTRY(LogCritical, 1)
-ZT_LOG_ENTRY(LogError, 2)
-ZT_LOG_ENTRY(LogInfo, 3)
-ZT_LOG_ENTRY(LogDebug, 4)
-ZT_LOG_ENTRY(LogDetailed, 5)
+ZT_LOG_ENTRY(LogAlways, kLogAlways)
+ZT_LOG_ENTRY(LogCritical, kLogCritical)
+ZT_LOG_ENTRY(LogError, kLogError)
+ZT_LOG_ENTRY(LogInfo, kLogInfo)
+ZT_LOG_ENTRY(LogDebug, kLogDebug)
+ZT_LOG_ENTRY(LogDetailed, kLogDetailed)
 
 void LogSetSink(LogSinkFn fn, void* sinkData)
 {
@@ -183,13 +183,13 @@ void LogClose()
         fclose(f);
 }
 
-static int ClampLevel(int v) { return v < 0 ? 0 : (v > 5 ? 5 : v); }
+static int ClampLevel(int v) { return v < kLogAlways ? kLogAlways : (v > kLogDetailed ? kLogDetailed : v); }
 
 ZtLog::ZtLog(const ZtLogHost& host)
 {
     const int level = host.GetIntPref("LogLevel", 0);
     LogLevel = ClampLevel(level);
-    if (level <= 0)
+    if (level <= kLogAlways)
         return;
     LogDecor = host.GetIntPref("LogDecor", LogDecor);
     LogFlushLevel = ClampLevel(host.GetIntPref("LogFlushLevel", LogFlushLevel));

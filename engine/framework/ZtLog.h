@@ -1,7 +1,7 @@
 // The process-wide diagnostic log.
 //
 // Call sites test the level before calling an entry point, so a suppressed line
-// costs one comparison:   if (LogLevel >= 3) LogInfo("ZtfxC", "Reset()");
+// costs one comparison:   if (LogLevel >= kLogInfo) LogInfo("ZtfxC", "Reset()");
 // The entry points themselves never test the level.
 #pragma once
 #include <cstdarg>
@@ -10,10 +10,22 @@
 #include "PlatLocalTime.h"
 #include "framework/Relaxed.h"
 
+// Levels of the entry points below. A line is written when its level is at
+// most LogLevel; a LogLevel of kLogAlways writes only the LogAlways lines.
+enum LogLevels : int
+{
+    kLogAlways = 0,
+    kLogCritical = 1,
+    kLogError = 2,
+    kLogInfo = 3,
+    kLogDebug = 4,
+    kLogDetailed = 5,
+};
+
 // Settings (read without a lock from every thread).
-extern Relaxed<int> LogLevel;       // 0 None .. 5 Detailed; initially 3
+extern Relaxed<int> LogLevel;       // kLogAlways .. kLogDetailed; initially kLogInfo
 extern Relaxed<int> LogDecor;       // decoration bits; initially 14
-extern Relaxed<int> LogFlushLevel;  // lines at or below this level are committed to disk; initially 2
+extern Relaxed<int> LogFlushLevel;  // lines at or below this level are committed to disk; initially kLogError
 
 enum LogDecorBits
 {

@@ -41,18 +41,18 @@ static const ZtfxClock kPlatformClock = { PlatQueryCounter, PlatCounterFrequency
 
 ZtfxC::ZtfxC(int count) : numParams(count), params(new FxUIParam[count > 0 ? count : 1]), clock(kPlatformClock)
 {
-    if (LogLevel >= 3)
+    if (LogLevel >= kLogInfo)
         LogInfo("ZtfxC", "ZtfxC constructor");
 }
 
 ZtfxC::~ZtfxC()
 {
-    if (LogLevel >= 3)
+    if (LogLevel >= kLogInfo)
         LogInfo("ZtfxC", "~ZtfxC()");
-    if (LogLevel >= 3)
+    if (LogLevel >= kLogInfo)
         LogInfo("ZtfxC", "buffer lengths: count %d min %g max %g avg %g", bufferLengths.count, bufferLengths.min,
                 bufferLengths.max, bufferLengths.Average());
-    if (LogLevel >= 3)
+    if (LogLevel >= kLogInfo)
         LogInfo("ZtfxC", "buffer times: count %d min %g max %g avg %g ms numOver %d", bufferTimes.count,
                 bufferTimes.min * 1000.0, bufferTimes.max * 1000.0, bufferTimes.Average() * 1000.0, numOver);
     if (effect != nullptr)
@@ -81,7 +81,7 @@ bool ZtfxC::ContextSupported(const ZtfxContext* ctx)
 
 void ZtfxC::DeleteEffect()
 {
-    if (LogLevel >= 3)
+    if (LogLevel >= kLogInfo)
         LogInfo("ZtfxC", "DeleteEffect()");
     delete effect;
     effect = nullptr;
@@ -119,7 +119,7 @@ void ZtfxC::ProcessTimed(float** in, float** out, unsigned n)
     const float expected = (float) n / context->sampRate;
     if (n > 0 && elapsed > (double) expected)
     {
-        if (LogLevel >= 5)
+        if (LogLevel >= kLogDetailed)
             LogDetailed("ZtfxC", "overrun detected: %d samps took %g ms, expected < %g ms", (int) n, elapsed * 1000.0,
                         (double) ((float) n * 1000.0f / context->sampRate));
         ++numOver;
@@ -129,7 +129,7 @@ void ZtfxC::ProcessTimed(float** in, float** out, unsigned n)
 
 void ZtfxC::Reset()
 {
-    if (LogLevel >= 3)
+    if (LogLevel >= kLogInfo)
         LogInfo("ZtfxC", "Reset()");
     if (effect != nullptr)
         effect->Reset();

@@ -3,11 +3,9 @@
 #include <cstdlib>
 #include <cstring>
 
-// Every x86 target of the product has SSE2; elsewhere every frame runs on its own.
-#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
-#define CALDRINE_DIFF_SSE2 1
-#include <emmintrin.h>
-#endif
+#include "dsp/Sse2.h"
+
+// Without SSE2 every frame runs on its own.
 
 namespace
 {
@@ -81,7 +79,7 @@ void CdDiff::ProcessInterp(float** in, float** out, unsigned n)
     Render<true>(in, out, n);
 }
 
-#ifdef CALDRINE_DIFF_SSE2
+#if CALDRINE_SSE2
 namespace
 {
 // Four frames of a ring run: the ring runs down, so the four positions of one
@@ -128,7 +126,7 @@ void CdDiff::Render(float** in, float** out, unsigned n)
     float* outR = out[1];
     int32_t i = writeIndex;
 
-#ifdef CALDRINE_DIFF_SSE2
+#if CALDRINE_SSE2
     // Steady coefficients and stage delays of at least four frames: four frames at
     // a time wherever none of the six runs of positions wraps around the ring.
     const bool grouped = !Interp && rightTap1 - rightIn >= 4 && rightTap2 - rightTap1 >= 4 && leftTap1 - leftIn >= 4
@@ -139,7 +137,7 @@ void CdDiff::Render(float** in, float** out, unsigned n)
 
     for (unsigned j = 0; j < n;)
     {
-#ifdef CALDRINE_DIFF_SSE2
+#if CALDRINE_SSE2
         if (grouped && j + 4 <= n && ((i + rightIn) & kRingMask) >= 3 && ((i + rightTap1) & kRingMask) >= 3
             && ((i + rightTap2) & kRingMask) >= 3 && ((i + leftIn) & kRingMask) >= 3
             && ((i + leftTap1) & kRingMask) >= 3 && ((i + leftTap2) & kRingMask) >= 3)

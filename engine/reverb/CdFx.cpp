@@ -1,10 +1,11 @@
-// The top-level reverb effect, its damping curves and the decay profile.
+// The top-level reverb effect and its damping curves.
 #include "reverb/CdFx.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
+#include "dsp/Sse2.h"
 #include "reverb/CdDiff.h"
 #include "reverb/CdLateClassFx.h"
 #include "reverb/CdLateFx.h"
@@ -16,31 +17,19 @@
 #include "dsp/GainRamp.h"
 #include "dsp/PeakMeter.h"
 #include "reverb/ReflectionPatternTable.h"
-#include "reverb/ZtCDC.h"
 #include "framework/ZtLog.h"
 
-// Every x86 target of the product has SSE2; elsewhere the two shelves run one
-// after the other through EqObjInterp::Process.
-#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
-#define CALDRINE_CDFX_SSE2 1
-#include <emmintrin.h>
-#endif
+// Without SSE2 the two input-damping shelves run one after the other through
+// EqObjInterp::Process.
 
-const float DecayProfileFreqs[kDecayProfilePoints] = { 20, 43, 93, 200, 431, 928, 2000, 4309, 9283, 20000 };
 
 namespace
 {
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kInterpSeconds = 0.004;    // every ramp and crossfade of the effect
 constexpr double kMaxDelaySeconds = 0.5;    // dry and wet pre-delays, early reflections
-constexpr float kSilenceDb = -144.0f;       // what a level of zero reads as
-constexpr int kLowShelfType = 6;
-constexpr int kHighShelfType = 7;
 
 CdFx* AsCdFx(Fx* fx) { return static_cast<CdFx*>(fx); }
 CdFx* AsCdFx(InterpFx* fx) { return static_cast<CdFx*>(fx); }
-
-float LevelDb(float peak) { return peak > 0.0f ? (float) (20.0 * std::log10((double) peak)) : kSilenceDb; }
 
 // Equal-power pair for a mix p: the first part cos((1 - p) pi/2), the other
 // cos(p pi/2), with 1 - p formed in single precision.
@@ -59,7 +48,7 @@ void MixGains(float p, float* first, float* other)
 // of running one after the other.
 void RunInputDamping(EqObjInterp* lo, EqObjInterp* hi, float** out, unsigned n)
 {
-#ifdef CALDRINE_CDFX_SSE2
+#if CALDRINE_SSE2
     const bool steady = lo->remaining == 0 && hi->remaining == 0 && lo->heldFlag == 0 && hi->heldFlag == 0
                         && lo->numChannels == 2 && hi->numChannels == 2;
     if (steady)
@@ -139,12 +128,7 @@ void SetEnvEnable(FxParam* p, Fx* owner)
 void SetReflType(FxParam* p, Fx* owner)
 {
     CdFx* fx = AsCdFx(owner);
-    int index = 0;
-    if (p->value >= (float) (kReflectionPatternCount - 1))
-        index = kReflectionPatternCount - 1;
-    else if (p->value > 0.0f)
-        index = (int) p->value;
-    const ReflectionPattern* pattern = ReflectionPatternTable[index].pattern;
+    const ReflectionPattern* pattern = ReflectionPatternTable[ReflectionPatternIndex(p->value)].pattern;
     if (fx->CanInterp() && fx->early->fadeLength > 0)
         RequestReflectionPattern(fx->early, pattern);
     else
@@ -163,7 +147,7 @@ void SetReflSize(FxParam* p, Fx* owner)
 void SetCdEDampParam(FxParam* p, Fx* owner)
 {
     CdFx* fx = AsCdFx(owner);
-    if (LogLevel >= 4)
+    if (LogLevel >= kLogDebug)
         LogDebug("CdFx", "SetCdEDampParam: param %s", p->name);
     DampSpec spec;
     spec.lowFrequency = fx->pEDampLoFreq.value;
@@ -248,8 +232,8 @@ CdFx::CdFx(float rate) : InterpFx(rate, "CdFx")
     late = new CdLateFx(rate);
     early = CreateEarlyReflections(rate, (float) kMaxDelaySeconds);
     diffuser = new CdDiff(rate);
-    lowShelf = EqObjInterp::Create(kLowShelfType);
-    highShelf = EqObjInterp::Create(kHighShelfType);
+    lowShelf = EqObjInterp::Create(kEqLowShelf);
+    highShelf = EqObjInterp::Create(kEqHighShelf);
     const int maxDelay = (int) ((double) rate * kMaxDelaySeconds);
     wetDelay = DelayLineSet::Create(maxDelay);
     dryDelay = DelayLineSet::Create(maxDelay);
@@ -503,16 +487,16 @@ void CdFx::GetMeterLevels(float* left, float* right)
                 peak = p;
             meter->peak[c] = 0.0f;
         }
-        *left = LevelDb(peak);
-        *right = LevelDb(peak);
+        *left = PeakToDb(peak);
+        *right = PeakToDb(peak);
         return;
     }
     const float l = meter->peak[0];
     const float r = meter->peak[1];
     meter->peak[0] = 0.0f;
     meter->peak[1] = 0.0f;
-    *left = LevelDb(l);
-    *right = LevelDb(r);
+    *left = PeakToDb(l);
+    *right = PeakToDb(r);
 }
 
 // Same hand-over as the peaks: the audio thread adds to the frame count.
@@ -551,8 +535,8 @@ int CdFx::GetEDampResponse(const DampSpec& spec, float* db, const float* phasors
     EqSpec lo;
     EqSpec hi;
     GetShelfSpecs(spec, &lo, &hi);
-    const EqCoeffs loC = DesignEqSection(kLowShelfType, lo);
-    const EqCoeffs hiC = DesignEqSection(kHighShelfType, hi);
+    const EqCoeffs loC = DesignEqSection(kEqLowShelf, lo);
+    const EqCoeffs hiC = DesignEqSection(kEqHighShelf, hi);
     for (int i = 0; i < count; ++i)
     {
         const float* z = phasors + 2 * i;
@@ -570,51 +554,4 @@ void CdFx::GetLDampResponse(const DampSpec& spec, float* values, const float* ph
     if (core == nullptr || values == nullptr || phasors == nullptr)
         return;
     core->GetLDampResponse(spec, values, phasors, count);
-}
-
-void ComputeDecayProfile(ZtCDC* wrapper, float* levels, float* decays)
-{
-    if (wrapper == nullptr || levels == nullptr || decays == nullptr)
-        return;
-    CdFx* fx = wrapper->GetCdFx();
-    const ZtfxContext* ctx = wrapper->GetContext();
-    CdLateClassFx* core = fx != nullptr && fx->late != nullptr ? fx->late->activeCore : nullptr;
-    if (fx == nullptr || ctx == nullptr || core == nullptr)
-        return;
-
-    DampSpec eSpec;
-    DampSpec lSpec;
-    wrapper->GetEDampSpec(&eSpec);
-    wrapper->GetLDampSpec(&lSpec);
-
-    EqSpec eLo;
-    EqSpec eHi;
-    fx->GetShelfSpecs(eSpec, &eLo, &eHi);
-    const EqCoeffs eLoC = DesignEqSection(kLowShelfType, eLo);
-    const EqCoeffs eHiC = DesignEqSection(kHighShelfType, eHi);
-
-    EqSpec lLo;
-    EqSpec lHi;
-    core->GetShelfSpecs(lSpec, &lLo, &lHi);
-    const EqCoeffs lLoC = DesignEqSection(kLowShelfType, lLo);
-    const EqCoeffs lHiC = DesignEqSection(kHighShelfType, lHi);
-
-    const float s = core->GetSizeScale(lSpec.size);
-    const double g = core->DecayToLoopGain(lSpec.decay, s);
-    const double outGain = core->GetOutputGain();
-    const double rate = ctx->sampRate;
-
-    for (int i = 0; i < kDecayProfilePoints; ++i)
-    {
-        const float w = (float) (2.0 * kPi * (double) DecayProfileFreqs[i] / rate);
-        const float zr = (float) std::cos((double) w);
-        const float zi = (float) -std::sin((double) w);
-        const double e = EqSectionMagSq(eLoC, zr, zi) * EqSectionMagSq(eHiC, zr, zi);
-        const double l = EqSectionMagSq(lLoC, zr, zi) * EqSectionMagSq(lHiC, zr, zi);
-        const double a = g * g * l;
-        // Steady state of a loop with gain g times the late damping per pass, fed
-        // through the input damping.
-        levels[i] = (float) (10.0 * std::log10(e * outGain / (1.0 - a)));
-        decays[i] = (float) core->LoopGainToDecay((float) std::sqrt(a), s);
-    }
 }

@@ -10,10 +10,10 @@
 #pragma once
 #include <cstdint>
 #include "framework/Fx.h"
+#include "reverb/DampSpec.h"
 
 class CdLateFx;
 class CdDiff;
-class ZtCDC;
 struct EarlyReflections;
 struct EqObjInterp;
 struct EqSpec;
@@ -21,24 +21,6 @@ struct DelayLineSet;
 struct GainRamp;
 struct EnvelopeFollower;
 struct PeakMeter;
-
-// A damping curve as the displays and the decay profile describe it. For the
-// input damping the three values are gains in dB and decay and size are 0; for
-// the late damping they are band scales on the decay time.
-struct DampSpec
-{
-    float lowFrequency;   // Hz
-    float low;            // dB (input) or scale (late)
-    float mid;            // dB or scale
-    float highFrequency;  // Hz
-    float high;           // dB or scale
-    float decay;          // s; 0 for the input damping
-    float size;           // factor; 0 for the input damping
-};
-
-constexpr int kDecayProfilePoints = 10;
-// Rows of the decay display, in Hz: roughly evenly spaced in log frequency.
-extern const float DecayProfileFreqs[kDecayProfilePoints];
 
 class CdFx : public InterpFx
 {
@@ -123,8 +105,3 @@ public:
 private:
     void RunWetPath(float** out, unsigned n);
 };
-
-// Steady-state level (dB) and decay time (s) of the reverb at each of the
-// DecayProfileFreqs, from the wrapper's current parameter values. Nothing is
-// written without an effect or an active late core.
-void ComputeDecayProfile(ZtCDC* wrapper, float* levels, float* decays);

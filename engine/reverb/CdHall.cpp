@@ -83,7 +83,7 @@ CdHall<N>::CdHall(float rate, float* sharedBuffer)
         ownsBuffer = buffer != nullptr;
         // Without its tank the core stays silent rather than touching memory it
         // does not have.
-        if (buffer == nullptr && LogLevel >= 2)
+        if (buffer == nullptr && LogLevel >= kLogError)
             LogError(name, "cannot allocate the delay buffer (%d floats)", (int) N);
     }
     osc1.table = kLateSineTable;
@@ -213,7 +213,7 @@ void CdHall<N>::Render(float** in, float** out, unsigned n)
     double* const hs1 = states.hs1;
     double* const ls2 = states.ls2;
     double* const hs2 = states.hs2;
-#if CD_LATE_SSE2
+#if CALDRINE_SSE2
     LateShelfLanes lanes = LateShelfLanes::Load(ls1, ls2, hs1, hs2);
 #endif
 
@@ -288,7 +288,7 @@ void CdHall<N>::Render(float** in, float** out, unsigned n)
                     b[mt] = mod;
             };
 
-#if CD_LATE_SSE2
+#if CALDRINE_SSE2
             if constexpr (!Interp)
             {
                 // Ring 2's head reads the end of ring 1, which ring 1 writes this
@@ -366,7 +366,7 @@ void CdHall<N>::Render(float** in, float** out, unsigned n)
     writeIndex = w;
     if constexpr (!Interp)
     {
-#if CD_LATE_SSE2
+#if CALDRINE_SSE2
         lanes.Store(ls1, ls2, hs1, hs2);
 #endif
         KeepShelfStates(states);

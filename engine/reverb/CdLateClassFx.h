@@ -9,9 +9,9 @@
 #include <cstdint>
 
 #include "dsp/BreakpointTable.h"
-#include "reverb/CdFx.h"  // DampSpec
 #include "dsp/EqObjInterp.h"
 #include "framework/Fx.h"
+#include "reverb/DampSpec.h"
 #include "reverb/LateShelves.h"
 
 // The eight late parameters, shared by the cores and the late reverb. Each

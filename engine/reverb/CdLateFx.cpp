@@ -31,7 +31,7 @@ CdLateFx::CdLateFx(float rate) : InterpFx(rate, "CdLateFx"), CdLateParams()
     sharedBuffer = static_cast<float*>(calloc((size_t) sharedFloats, sizeof(float)));
     // Without the shared buffer each core falls back to a buffer of its own
     // (and stays silent if that fails too).
-    if (sharedBuffer == nullptr && LogLevel >= 2)
+    if (sharedBuffer == nullptr && LogLevel >= kLogError)
         LogError("CdLateFx", "cannot allocate the shared delay buffer (%d floats)", (int) sharedFloats);
     if (class48)
     {

@@ -104,7 +104,7 @@ CdPlate<N>::CdPlate(float rate, float* sharedBuffer)
         ownsBuffer = buffer != nullptr;
         // Without its tank the core stays silent rather than touching memory it
         // does not have.
-        if (buffer == nullptr && LogLevel >= 2)
+        if (buffer == nullptr && LogLevel >= kLogError)
             LogError("CdPlate", "cannot allocate the delay buffer (%d floats)", (int) N);
     }
     osc.table = kLateSineTable;
@@ -244,7 +244,7 @@ void CdPlate<N>::Render(float** in, float** out, unsigned n)
     double* const hs1 = states.hs1;
     double* const ls2 = states.ls2;
     double* const hs2 = states.hs2;
-#if CD_LATE_SSE2
+#if CALDRINE_SSE2
     LateShelfLanes lanes = LateShelfLanes::Load(ls1, ls2, hs1, hs2);
 #endif
 
@@ -292,7 +292,7 @@ void CdPlate<N>::Render(float** in, float** out, unsigned n)
             // Steady: both crossings at once. The second reads the end of the
             // first half, which no step of the frame before it writes, so its
             // input is already there.
-#if CD_LATE_SSE2
+#if CALDRINE_SSE2
             float cross2 = 0.0f;
             if constexpr (!Interp)
             {
@@ -329,7 +329,7 @@ void CdPlate<N>::Render(float** in, float** out, unsigned n)
             b[o[kA1s]] = x - k4 * y;
             b[o[kA1e]] = y;
 
-#if CD_LATE_SSE2
+#if CALDRINE_SSE2
             if constexpr (!Interp)
                 b[o[kB2]] += cross2;
             else
@@ -393,7 +393,7 @@ void CdPlate<N>::Render(float** in, float** out, unsigned n)
     writeIndex = w;
     if constexpr (!Interp)
     {
-#if CD_LATE_SSE2
+#if CALDRINE_SSE2
         lanes.Store(ls1, ls2, hs1, hs2);
 #endif
         KeepShelfStates(states);

@@ -5,13 +5,9 @@
 
 #include "dsp/DspUtil.h"
 #include "dsp/GainRamp.h"
+#include "dsp/Sse2.h"
 
-// Every x86 target of the product has SSE2; elsewhere the tap sums fall back to
-// plain loops with the same arithmetic.
-#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
-#define CALDRINE_ER_SSE2 1
-#include <emmintrin.h>
-#endif
+// Without SSE2 the tap sums fall back to plain loops with the same arithmetic.
 
 namespace
 {
@@ -92,7 +88,7 @@ template <int kVectors>
 inline void SumPass(const float* line, const int32_t* delays, const float* gains, int32_t taps, int32_t w,
                     int32_t mask, float* y)
 {
-#ifdef CALDRINE_ER_SSE2
+#if CALDRINE_SSE2
     __m128 acc[kVectors];
     for (int v = 0; v < kVectors; ++v)
         acc[v] = _mm_setzero_ps();

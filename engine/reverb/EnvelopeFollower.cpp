@@ -4,10 +4,10 @@
 #include <cstdlib>
 #include <new>
 
+#include "dsp/DspUtil.h"
+
 namespace
 {
-
-constexpr float kSilenceDb = -144.0f;
 
 // One-pole coefficient of a time constant in ms: 1 for anything up to one sample
 // period, else one sample period over the time.
@@ -21,11 +21,6 @@ float TimeCoeff(float sampleRate, float ms)
 void UpdateHoldLength(EnvelopeFollower* f)
 {
     f->holdLength = (int32_t)(f->attackMs * f->sampleRate / 1000.0f + f->sampleRate * f->holdMs / 1000.0f);
-}
-
-float PeakToDb(float peak)
-{
-    return peak > 0.0f ? (float)(20.0 * std::log10((double)peak)) : kSilenceDb;
 }
 
 } // namespace

@@ -44,7 +44,7 @@ void SetEnvelopeRelease(EnvelopeFollower* follower, float milliseconds);
 // gain per frame into gainOut.
 void ProcessEnvelopeFollower(EnvelopeFollower* follower, float* const* inputs, float* gainOut, int frames);
 
-// Levels in dB since the last read (-144 for silence), then resets the peaks.
-// Returns false, writing -144 to both and keeping the peaks, when no frame was
+// Levels in dB since the last read (kSilenceDb for silence), then resets the peaks.
+// Returns false, writing kSilenceDb to both and keeping the peaks, when no frame was
 // processed since the last read. Called from the meter reader's thread.
 bool GetEnvelopeLevels(EnvelopeFollower* follower, float* inputLevelDb, float* envelopeLevelDb);

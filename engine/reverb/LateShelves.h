@@ -13,13 +13,7 @@
 #include <cstdint>
 
 #include "dsp/EqObjInterp.h"  // EqCoeffs
-
-#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
-#include <emmintrin.h>
-#define CD_LATE_SSE2 1
-#else
-#define CD_LATE_SSE2 0
-#endif
+#include "dsp/Sse2.h"
 
 // The cores' ring buffers are written at an index that counts down by one per
 // frame. For the next stretch of a block: each position's offset from the write
@@ -58,7 +52,7 @@ inline float RunLateShelves(const EqCoeffs& l, const EqCoeffs& h, double* lowSta
     return hi;
 }
 
-#if CD_LATE_SSE2
+#if CALDRINE_SSE2
 struct LateShelfLanes
 {
     __m128d lo0, lo1, hi0, hi1;  // previous internal values per section, lanes (1, 2)

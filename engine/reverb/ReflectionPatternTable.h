@@ -24,3 +24,15 @@ struct ReflectionPatternEntry
 constexpr int kReflectionPatternCount = 13;
 
 extern const ReflectionPatternEntry ReflectionPatternTable[kReflectionPatternCount];
+
+// The entry a "Refl Type" value selects: truncated toward zero and held to
+// 0 .. kReflectionPatternCount - 1. The comparisons come before the conversion,
+// so a value outside int's range never reaches the cast (NaN selects 0).
+inline int ReflectionPatternIndex(float value)
+{
+    if (value >= (float) (kReflectionPatternCount - 1))
+        return kReflectionPatternCount - 1;
+    if (value > 0.0f)
+        return (int) value;
+    return 0;
+}

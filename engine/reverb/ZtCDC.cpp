@@ -1,10 +1,15 @@
-// The reverb's effect wrapper and its parameter table.
+// The reverb's effect wrapper, its parameter table and the decay profile.
 #include "reverb/ZtCDC.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
+#include "dsp/DspUtil.h"
+#include "dsp/EqObjInterp.h"
 #include "reverb/CdFx.h"
+#include "reverb/CdLateClassFx.h"
+#include "reverb/CdLateFx.h"
 #include "reverb/EarlyReflections.h"
 #include "reverb/ReflectionPatternTable.h"
 #include "framework/ZtLog.h"
@@ -25,13 +30,7 @@ static void CopyText(const char* text, char* dst, int size)
 
 void FormatReflType(const FxUIUnit*, float value, char* dst, int size)
 {
-    // Compare before converting: a value outside int's range must not reach the cast.
-    int index = 0;
-    if (value >= (float) (kReflectionPatternCount - 1))
-        index = kReflectionPatternCount - 1;
-    else if (value > 0.0f)
-        index = (int) value;
-    CopyText(ReflectionPatternTable[index].name, dst, size);
+    CopyText(ReflectionPatternTable[ReflectionPatternIndex(value)].name, dst, size);
 }
 
 void FormatLateAlg(const FxUIUnit*, float value, char* dst, int size)
@@ -151,7 +150,7 @@ bool ZtCDC::CreateEffect(ZtfxContext* ctx)
         const CdParamRow& row = kCdParamTable[i];
         Fx* owner = row.owner == kTargetLate ? fx->LateFx() : static_cast<Fx*>(fx);
         FxParam* target = owner != nullptr ? owner->FindParam(row.internalName) : nullptr;
-        if (target == nullptr && LogLevel >= 2)
+        if (target == nullptr && LogLevel >= kLogError)
             LogError("ZtCDC", "no effect parameter \"%s\" for \"%s\"", row.internalName, row.name);
         params[i].Init(row.name, row.unit, row.flags, target, nullptr, nullptr);
         if (i == kCdLateDecay)
@@ -212,8 +211,8 @@ int ZtCDC::Dispatch(int request, int, int, void* data, float, int)
     CdFx* fx = GetCdFx();
     if (fx == nullptr)
     {
-        meters->leftDb = -144.0f;
-        meters->rightDb = -144.0f;
+        meters->leftDb = kSilenceDb;
+        meters->rightDb = kSilenceDb;
         meters->updated = 0;
         return 0;
     }
@@ -280,13 +279,8 @@ int ZtCDC::GetReflectionTaps(float* times, float* gains)
 {
     if (times == nullptr || gains == nullptr)
         return 0;
-    // Truncate like the effect does, comparing first so no out-of-range float is cast.
-    const float type = ParamValue(this, kCdReflType);
-    int index = 0;
-    if (type >= (float) (kReflectionPatternCount - 1))
-        index = kReflectionPatternCount - 1;
-    else if (type > 0.0f)
-        index = (int) type;
+    // The pattern the effect plays for the same value.
+    const int index = ReflectionPatternIndex(ParamValue(this, kCdReflType));
     return ::GetReflectionTaps(ParamValue(this, kCdReflSize), index, times, gains);
 }
 
@@ -296,13 +290,13 @@ bool ZtCDC::GetPeakLevels(float* left, float* right)
     if (fx == nullptr)
     {
         if (left != nullptr)
-            *left = -144.0f;
+            *left = kSilenceDb;
         if (right != nullptr)
-            *right = -144.0f;
+            *right = kSilenceDb;
         return false;
     }
-    float l = -144.0f;
-    float r = -144.0f;
+    float l = kSilenceDb;
+    float r = kSilenceDb;
     fx->GetMeterLevels(&l, &r);
     if (left != nullptr)
         *left = l;
@@ -314,8 +308,8 @@ bool ZtCDC::GetPeakLevels(float* left, float* right)
 bool ZtCDC::GetEnvLevels(float* inputLevel, float* envLevel)
 {
     CdFx* fx = GetCdFx();
-    float in = -144.0f;
-    float env = -144.0f;
+    float in = kSilenceDb;
+    float env = kSilenceDb;
     const bool valid = fx != nullptr && fx->GetEnvLevels(&in, &env);
     if (inputLevel != nullptr)
         *inputLevel = in;
@@ -325,3 +319,52 @@ bool ZtCDC::GetEnvLevels(float* inputLevel, float* envLevel)
 }
 
 void ZtCDC::GetDecayProfile(float* levels, float* times) { ComputeDecayProfile(this, levels, times); }
+
+const float DecayProfileFreqs[kDecayProfilePoints] = { 20, 43, 93, 200, 431, 928, 2000, 4309, 9283, 20000 };
+
+void ComputeDecayProfile(ZtCDC* wrapper, float* levels, float* decays)
+{
+    if (wrapper == nullptr || levels == nullptr || decays == nullptr)
+        return;
+    CdFx* fx = wrapper->GetCdFx();
+    const ZtfxContext* ctx = wrapper->GetContext();
+    CdLateClassFx* core = fx != nullptr && fx->late != nullptr ? fx->late->activeCore : nullptr;
+    if (fx == nullptr || ctx == nullptr || core == nullptr)
+        return;
+
+    DampSpec eSpec;
+    DampSpec lSpec;
+    wrapper->GetEDampSpec(&eSpec);
+    wrapper->GetLDampSpec(&lSpec);
+
+    EqSpec eLo;
+    EqSpec eHi;
+    fx->GetShelfSpecs(eSpec, &eLo, &eHi);
+    const EqCoeffs eLoC = DesignEqSection(kEqLowShelf, eLo);
+    const EqCoeffs eHiC = DesignEqSection(kEqHighShelf, eHi);
+
+    EqSpec lLo;
+    EqSpec lHi;
+    core->GetShelfSpecs(lSpec, &lLo, &lHi);
+    const EqCoeffs lLoC = DesignEqSection(kEqLowShelf, lLo);
+    const EqCoeffs lHiC = DesignEqSection(kEqHighShelf, lHi);
+
+    const float s = core->GetSizeScale(lSpec.size);
+    const double g = core->DecayToLoopGain(lSpec.decay, s);
+    const double outGain = core->GetOutputGain();
+    const double rate = ctx->sampRate;
+
+    for (int i = 0; i < kDecayProfilePoints; ++i)
+    {
+        const float w = (float) (2.0 * kPi * (double) DecayProfileFreqs[i] / rate);
+        const float zr = (float) std::cos((double) w);
+        const float zi = (float) -std::sin((double) w);
+        const double e = EqSectionMagSq(eLoC, zr, zi) * EqSectionMagSq(eHiC, zr, zi);
+        const double l = EqSectionMagSq(lLoC, zr, zi) * EqSectionMagSq(lHiC, zr, zi);
+        const double a = g * g * l;
+        // Steady state of a loop with gain g times the late damping per pass, fed
+        // through the input damping.
+        levels[i] = (float) (10.0 * std::log10(e * outGain / (1.0 - a)));
+        decays[i] = (float) core->LoopGainToDecay((float) std::sqrt(a), s);
+    }
+}

@@ -6,49 +6,17 @@
 // longer than every block before it (the second effect output grows).
 #pragma once
 #include "reverb/CdFx.h"
+#include "reverb/CdParamIndex.h"
 #include "framework/ZtfxC.h"
 
 class CdFx;
-
-// Parameter indices, in the order every part of the product shares.
-enum CdParamIndex
-{
-    kCdEnable = 0,
-    kCdReflType,
-    kCdReflSize,
-    kCdEDampLoFreq,
-    kCdEDampLoGain,
-    kCdEDampMidGain,
-    kCdEDampHiFreq,
-    kCdEDampHiGain,
-    kCdLateAlg,
-    kCdLateDecay,
-    kCdLateSize,
-    kCdLDampLoFreq,
-    kCdLDampLoScale,
-    kCdLDampMidScale,
-    kCdLDampHiFreq,
-    kCdLDampHiScale,
-    kCdEnvEnable,
-    kCdEnvThresh,
-    kCdEnvAttack,
-    kCdEnvHold,
-    kCdEnvRelease,
-    kCdDryDelay,
-    kCdWetDelay,
-    kCdWetMix,
-    kCdLateMix,
-    kCdOutputGain,
-    kCdDiffusion,
-    kCdNumParams
-};
 
 // Dispatch request: the output peak meters.
 constexpr int kRequestPeakMeters = 101;
 
 struct RequestPeakMeters
 {
-    float leftDb;   // output level since the last read, dB (-144 for silence)
+    float leftDb;   // output level since the last read, dB (kSilenceDb for silence)
     float rightDb;
     int updated;    // 1 when frames were metered since the last read, else 0
 };
@@ -97,6 +65,15 @@ public:
 protected:
     void RunEffect(float** in, float** out, unsigned n) override;
 };
+
+constexpr int kDecayProfilePoints = 10;
+// Rows of the decay display, in Hz: roughly evenly spaced in log frequency.
+extern const float DecayProfileFreqs[kDecayProfilePoints];
+
+// Steady-state level (dB) and decay time (s) of the reverb at each of the
+// DecayProfileFreqs, from the wrapper's current parameter values. Nothing is
+// written without an effect or an active late core.
+void ComputeDecayProfile(ZtCDC* wrapper, float* levels, float* decays);
 
 // first[i] = (first[i] + second[i]) * 0.5
 void MixToMono(float* first, const float* second, unsigned n);

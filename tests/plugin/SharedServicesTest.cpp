@@ -151,7 +151,7 @@ TEST_F(TempSettings, SecondInstanceSharesAndTheLastReleaseClosesTheLog)
     first.releaseLog();
     EXPECT_EQ(Cd6ProcessorConfig::getSharedLog(), log);
     EXPECT_EQ(Cd6ProcessorConfig::getSharedPresetChangeMgr(), mgr);
-    if (LogLevel >= 3)
+    if (LogLevel >= kLogInfo)
         LogInfo("SharedServicesTest", "while shared");
 
     // The second goes: both are deleted and the file is closed.
@@ -159,7 +159,7 @@ TEST_F(TempSettings, SecondInstanceSharesAndTheLastReleaseClosesTheLog)
     second.releaseLog();
     EXPECT_EQ(Cd6ProcessorConfig::getSharedLog(), nullptr);
     EXPECT_EQ(Cd6ProcessorConfig::getSharedPresetChangeMgr(), nullptr);
-    if (LogLevel >= 3)
+    if (LogLevel >= kLogInfo)
         LogInfo("SharedServicesTest", "after the last release");
 
     const juce::String text = logFile.loadFileAsString();
