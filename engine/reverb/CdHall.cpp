@@ -1,12 +1,9 @@
 #include "reverb/CdHall.h"
 
 #include <cstddef>
-#include <cstdlib>
 #include <cstring>
 
 #include "reverb/LateShelves.h"
-#include "framework/ZtLog.h"
-
 
 const float kHallTapGains[5] = { 0.875f, -0.375f, 0.375f, 0.156f, -0.375f };
 
@@ -70,22 +67,12 @@ void ComputeHallLayout(float sampleRate, float scale, CdHallLayout* out)
 
 template <int32_t N>
 CdHall<N>::CdHall(float rate, float* sharedBuffer)
-    : CdLateClassFx(rate, N == 65536 ? "CdHall48" : "CdHall192", 19, kHallDecayPairs, kHallDecayPairCount)
+    : Core(rate, N == 65536 ? "CdHall48" : "CdHall192", 19, kHallDecayPairs, kHallDecayPairCount, sharedBuffer)
 {
     CdHallLayout layout;
     ComputeHallLayout(rate, 1.0f, &layout);
     rateRatio = layout.rateRatio;
     ring2Base = layout.ring2Base;
-    buffer = sharedBuffer;
-    if (buffer == nullptr)
-    {
-        buffer = static_cast<float*>(calloc((size_t) N, sizeof(float)));
-        ownsBuffer = buffer != nullptr;
-        // Without its tank the core stays silent rather than touching memory it
-        // does not have.
-        if (buffer == nullptr && LogLevel >= kLogError)
-            LogError(name, "cannot allocate the delay buffer (%d floats)", (int) N);
-    }
     osc1.table = kLateSineTable;
     osc2.table = kLateCosineTable;
     excursion = layout.excursion;
@@ -96,28 +83,21 @@ CdHall<N>::CdHall(float rate, float* sharedBuffer)
     for (int k = 0; k < 5; ++k)
         tapGain[k] = { kHallTapGains[k], kHallTapGains[k], 0.0f };
 
-    SetInterpTime(kHallInterpSeconds);
-    fixedBlock = true;
+    this->SetInterpTime(kHallInterpSeconds);
+    this->fixedBlock = true;
     const unsigned block = (unsigned) (rate * kControlBlockSeconds);
-    blockSize = block > 0 ? block : 1;
+    this->blockSize = block > 0 ? block : 1;
 
-    size.Init(this, "size", 0.5f, 1.5f, 1.0f, OnSize, true);
+    this->size.Init(this, "size", 0.5f, 1.5f, 1.0f, OnSize, true);
     pScale.Init(this, "scale", 0.5f, 1.5f, 1.0f, OnScale, true);
     pFeedbackGain.Init(this, "feedbackGain", 0.0f, 0.999f, 0.7f, OnFeedbackGain, true);
     pLfoRate.Init(this, "lfoRate", 0.0f, 1.0f, 1.0f, OnLfoRate, true);
-    decay.Init(this, "decay", 0.5f, 60.0f, 2.5f, OnDecay, true);
-    diffusion.Init(this, "diffusion", 0.0f, 1.0f, 0.5f, OnDiffusion, true);
-    RegisterDampingParams();
+    this->decay.Init(this, "decay", 0.5f, 60.0f, 2.5f, OnDecay, true);
+    this->diffusion.Init(this, "diffusion", 0.0f, 1.0f, 0.5f, OnDiffusion, true);
+    this->RegisterDampingParams();
 
-    Reset();
-    constructing = false;
-}
-
-template <int32_t N>
-CdHall<N>::~CdHall()
-{
-    if (ownsBuffer)
-        free(buffer);
+    this->Reset();
+    this->constructing = false;
 }
 
 template <int32_t N>
@@ -127,17 +107,7 @@ void CdHall<N>::BlockUpdate()
     osc2.Advance(excursion);
 }
 
-template <int32_t N>
-void CdHall<N>::Clear()
-{
-    if (buffer != nullptr)
-        memset(buffer, 0, sizeof(float) * (size_t) N);
-    ClearCrossings();
-}
-
-// Cells a frame touches, as offsets from the frame's write position. Within a run
-// of frames in which no cell's index wraps past the start of the buffer, every
-// cell of frame t is base[off - t], so the loop needs neither a mask nor a branch.
+// Cells a frame touches, in the order of the positions handed to RunFrames.
 namespace
 {
 enum HallCell : int
@@ -159,26 +129,64 @@ enum HallCell : int
     kHallCells = 47
 };
 
+// One ring of a frame, from its head through its modulation. o: the ring's
+// boundaries; ma, mb: the modulation reads (weights g, f); mt: their target.
+template <bool Interp, class Gains>
+CALDRINE_FRAME_STEP void RunHallRing(float* b, const ptrdiff_t* o, ptrdiff_t ma, ptrdiff_t mb, ptrdiff_t mt, float g,
+                                     float f, const Gains& k, float mix)
+{
+    // Allpass 1, its output straight into allpass 2.
+    float x = b[o[0]];
+    const float y = b[o[1]] - k.c1 * x;
+    b[o[0]] = x + k.c1 * y;
+    const float y2 = b[o[2]] - k.c2 * y;
+    b[o[1]] = y + k.c2 * y2;
+    b[o[2]] = y2;
+
+    // Nested allpass: the inner one sits in the first part of the outer's line.
+    x = b[o[3]];
+    const float yo = b[o[5]] - k.a1o * x;
+    b[o[5]] = yo;
+    const float v = k.a1o * yo + x;
+    const float z = b[o[4]] - k.a1i * v;
+    b[o[4]] = z;
+    b[o[3]] = k.a1i * z + v;
+
+    // Doubly nested allpass.
+    x = b[o[6]];
+    const float y1 = b[o[9]] - k.bo * x;
+    b[o[9]] = y1;
+    const float u1 = k.bo * y1 + x;
+    const float ym = b[o[8]] - k.bm * u1;
+    b[o[8]] = ym;
+    const float u2 = k.bm * ym + u1;
+    const float y3 = b[o[7]] - k.bi * u2;
+    b[o[7]] = y3;
+    b[o[6]] = k.bi * y3 + u2;
+
+    // Modulation of the innermost line.
+    WriteModulated<Interp>(b, ma, mb, mt, g, f, mix);
+}
+
+// One output: the five taps o, weighted T0..T4 in that order.
+template <class Gains>
+CALDRINE_FRAME_STEP float HallTapSum(const float* b, const ptrdiff_t* o, const Gains& k)
+{
+    float s = 0.0f;
+    s += k.t0 * b[o[0]];
+    s += k.t1 * b[o[1]];
+    s += k.t2 * b[o[2]];
+    s += k.t3 * b[o[3]];
+    s += k.t4 * b[o[4]];
+    return s;
+}
 }  // namespace
 
+// Positions relative to the write index; the oscillators move only between
+// control blocks, so their reads stay put for a whole call.
 template <int32_t N>
-template <bool Interp>
-void CdHall<N>::Render(float** in, float** out, unsigned n)
+void CdHall<N>::CellPositions(int32_t* pos) const
 {
-    float* outL = out[0];
-    float* outR = out[1];
-    if (buffer == nullptr)
-    {
-        memset(outL, 0, sizeof(float) * n);
-        memset(outR, 0, sizeof(float) * n);
-        return;
-    }
-    const float* inL = in[0];
-    const float* inR = in[1];
-
-    // Positions relative to the write index; the oscillators move only between
-    // control blocks, so their reads stay put for the whole call.
-    int32_t pos[kHallCells];
     for (int k = 0; k < 10; ++k)
         pos[kR1 + k] = ring1[k];
     pos[kR1ModA] = ring1[10] + osc1.delay;
@@ -196,193 +204,83 @@ void CdHall<N>::Render(float** in, float** out, unsigned n)
         pos[kOldTapR + k] = oldTapRight[k];
         pos[kOldTapL + k] = oldTapLeft[k];
     }
-    const int cells = Interp ? kHallCells : kOldTapR;
+}
 
+template <int32_t N>
+template <bool Interp>
+void CdHall<N>::Render(float** in, float** out, unsigned n)
+{
+    if (this->SilentWithoutTank(out, n))
+        return;
+    const float* inL = in[0];
+    const float* inR = in[1];
+    float* outL = out[0];
+    float* outR = out[1];
+
+    int32_t pos[kHallCells];
+    CellPositions(pos);
+    // Steady frames read no old taps: those sound only while a resize ramps.
+    const int cells = Interp ? kHallCells : kOldTapR;
     const float f1 = osc1.frac, g1 = osc1.oneMinusFrac;
     const float f2 = osc2.frac, g2 = osc2.oneMinusFrac;
+    FrameGains k = CurrentGains();
+    typename Core::SteadyShelves shelves = this->BeginSteadyShelves();
 
-    // Steady: coefficients, gains and the shelves held locally (the buffer's
-    // float stores would otherwise force them to be reloaded every frame).
-    float c1 = k1.current, c2 = k2.current, a1o = n1o.current, a1i = n1i.current;
-    float bo = n2o.current, bm = n2m.current, bi = n2i.current, G = loopGain.current;
-    float t0 = tapGain[0].current, t1 = tapGain[1].current, t2 = tapGain[2].current, t3 = tapGain[3].current,
-          t4 = tapGain[4].current;
-    const EqCoeffs lc = lowCur, hc = highCur;
-    ShelfStateCopy states = CopyShelfStates();
-    double* const ls1 = states.ls1;
-    double* const hs1 = states.hs1;
-    double* const ls2 = states.ls2;
-    double* const hs2 = states.hs2;
-#if CALDRINE_SSE2
-    LateShelfLanes lanes = LateShelfLanes::Load(ls1, ls2, hs1, hs2);
-#endif
-
-    int32_t w = writeIndex;
-    unsigned j = 0;
-    while (j < n)
-    {
-        ptrdiff_t off[kHallCells];
-        const unsigned run = LateRingRun<kMask>(w, pos, cells, off, n - j);
-        float* const base = buffer + w;
-        for (unsigned t = 0; t < run; ++t)
+    this->template RunFrames<kHallCells>(pos, cells, n, [&](float* b, const ptrdiff_t* off, unsigned i)
+                                                            CALDRINE_FRAME_LAMBDA {
+        if constexpr (Interp)
         {
-            float* const b = base - t;
-            if constexpr (Interp)
-            {
-                StepValues();
-                c1 = k1.current;
-                c2 = k2.current;
-                a1o = n1o.current;
-                a1i = n1i.current;
-                bo = n2o.current;
-                bm = n2m.current;
-                bi = n2i.current;
-                G = loopGain.current;
-                t0 = tapGain[0].current;
-                t1 = tapGain[1].current;
-                t2 = tapGain[2].current;
-                t3 = tapGain[3].current;
-                t4 = tapGain[4].current;
-            }
-
-            // One ring from its head through its modulation; o: the ring's
-            // boundaries, then its modulation reads ma, mb (weights g, f) and target mt.
-            auto runRing = [&](const ptrdiff_t* o, ptrdiff_t ma, ptrdiff_t mb, ptrdiff_t mt, float g, float f) {
-                // Allpass 1, its output straight into allpass 2.
-                float x = b[o[0]];
-                const float y = b[o[1]] - c1 * x;
-                b[o[0]] = x + c1 * y;
-                const float y2 = b[o[2]] - c2 * y;
-                b[o[1]] = y + c2 * y2;
-                b[o[2]] = y2;
-
-                // Nested allpass: the inner one sits in the first part of the outer's line.
-                x = b[o[3]];
-                const float yo = b[o[5]] - a1o * x;
-                b[o[5]] = yo;
-                const float v = a1o * yo + x;
-                const float z = b[o[4]] - a1i * v;
-                b[o[4]] = z;
-                b[o[3]] = a1i * z + v;
-
-                // Doubly nested allpass.
-                x = b[o[6]];
-                const float y1 = b[o[9]] - bo * x;
-                b[o[9]] = y1;
-                const float u1 = bo * y1 + x;
-                const float ym = b[o[8]] - bm * u1;
-                b[o[8]] = ym;
-                const float u2 = bm * ym + u1;
-                const float y3 = b[o[7]] - bi * u2;
-                b[o[7]] = y3;
-                b[o[6]] = bi * y3 + u2;
-
-                // Modulation of the innermost line.
-                const float mod = b[ma] * g + b[mb] * f;
-                if constexpr (Interp)
-                {
-                    const float m = modMix.current;
-                    b[mt] = mod * m + (1.0f - m) * b[mt];
-                }
-                else
-                    b[mt] = mod;
-            };
-
-#if CALDRINE_SSE2
-            if constexpr (!Interp)
-            {
-                // Ring 2's head reads the end of ring 1, which ring 1 writes this
-                // frame from cells no earlier step of the frame touches: computed
-                // ahead here (the same value ring 1 stores below), both crossings
-                // run together and both rings then start from their heads.
-                const float y1 = b[off[kR1 + 9]] - bo * b[off[kR1 + 6]];
-                float s1, s2;
-                RunLateShelvesPair<false>(lc, hc, lanes, G * b[off[kR2 + 10]], G * y1, &s1, &s2);
-                // First crossing: the damped end of ring 2 and the right input head ring 1.
-                b[off[kR1]] = s1 + inR[j + t];
-                // Second crossing: the end of ring 1 and the left input head ring 2.
-                b[off[kR2]] = s2 + inL[j + t];
-                runRing(off + kR1, off[kR1ModA], off[kR1ModB], off[kR1Target], g1, f1);
-                runRing(off + kR2, off[kR2ModA], off[kR2ModB], off[kR2Target], g2, f2);
-            }
-            else
-#endif
-            {
-                // First crossing: the damped end of ring 2 and the right input head ring 1.
-                {
-                    const float xin = G * b[off[kR2 + 10]];
-                    float s;
-                    if constexpr (Interp)
-                        s = RunShelves<false>(lowState1, highState1, xin);
-                    else
-                        s = RunLateShelves<false>(lc, hc, ls1, hs1, xin);
-                    b[off[kR1]] = s + inR[j + t];
-                }
-                runRing(off + kR1, off[kR1ModA], off[kR1ModB], off[kR1Target], g1, f1);
-                {
-                    // Second crossing: the end of ring 1 (just written) and the left input head ring 2.
-                    const float xin = G * b[off[kR1 + 9]];
-                    float s;
-                    if constexpr (Interp)
-                        s = RunShelves<false>(lowState2, highState2, xin);
-                    else
-                        s = RunLateShelves<false>(lc, hc, ls2, hs2, xin);
-                    b[off[kR2]] = s + inL[j + t];
-                }
-                runRing(off + kR2, off[kR2ModA], off[kR2ModB], off[kR2Target], g2, f2);
-            }
-
-            float r = 0.0f;
-            r += t0 * b[off[kTapR + 0]];
-            r += t1 * b[off[kTapR + 1]];
-            r += t2 * b[off[kTapR + 2]];
-            r += t3 * b[off[kTapR + 3]];
-            r += t4 * b[off[kTapR + 4]];
-            float l = 0.0f;
-            l += t0 * b[off[kTapL + 0]];
-            l += t1 * b[off[kTapL + 1]];
-            l += t2 * b[off[kTapL + 2]];
-            l += t3 * b[off[kTapL + 3]];
-            l += t4 * b[off[kTapL + 4]];
-            if constexpr (Interp)
-            {
-                // During a resize the old tap positions fade out under the new ones.
-                for (int k = 0; k < 5; ++k)
-                    r += oldTapGain[k].current * b[off[kOldTapR + k]];
-                for (int k = 0; k < 5; ++k)
-                    l += oldTapGain[k].current * b[off[kOldTapL + k]];
-            }
-            outR[j + t] = r;
-            outL[j + t] = l;
-
-            if constexpr (Interp)
-                StepShelves();
+            this->StepValues();
+            k = CurrentGains();
         }
-        j += run;
-        w -= (int32_t) run;
-        if (w < 0)
-            w += N;
-    }
-    writeIndex = w;
-    if constexpr (!Interp)
-    {
+        const float mix = Interp ? modMix.current : 1.0f;
+
 #if CALDRINE_SSE2
-        lanes.Store(ls1, ls2, hs1, hs2);
+        if constexpr (!Interp)
+        {
+            // Ring 2's head reads the end of ring 1, which ring 1 writes this
+            // frame from cells no earlier step of the frame touches: computed
+            // ahead here (the same value ring 1 stores below), both crossings
+            // run together and both rings then start from their heads.
+            const float y1 = b[off[kR1 + 9]] - k.bo * b[off[kR1 + 6]];
+            float s1, s2;
+            this->template DampBoth<false>(shelves, k.G * b[off[kR2 + 10]], k.G * y1, &s1, &s2);
+            // First crossing: the damped end of ring 2 and the right input head ring 1.
+            b[off[kR1]] = s1 + inR[i];
+            // Second crossing: the end of ring 1 and the left input head ring 2.
+            b[off[kR2]] = s2 + inL[i];
+            RunHallRing<Interp>(b, off + kR1, off[kR1ModA], off[kR1ModB], off[kR1Target], g1, f1, k, mix);
+            RunHallRing<Interp>(b, off + kR2, off[kR2ModA], off[kR2ModB], off[kR2Target], g2, f2, k, mix);
+        }
+        else
 #endif
-        KeepShelfStates(states);
-    }
-}
+        {
+            // First crossing: the damped end of ring 2 and the right input head ring 1.
+            b[off[kR1]] = this->template Damp<Interp, false, 1>(shelves, k.G * b[off[kR2 + 10]]) + inR[i];
+            RunHallRing<Interp>(b, off + kR1, off[kR1ModA], off[kR1ModB], off[kR1Target], g1, f1, k, mix);
+            // Second crossing: the end of ring 1 (just written) and the left input head ring 2.
+            b[off[kR2]] = this->template Damp<Interp, false, 2>(shelves, k.G * b[off[kR1 + 9]]) + inL[i];
+            RunHallRing<Interp>(b, off + kR2, off[kR2ModA], off[kR2ModB], off[kR2Target], g2, f2, k, mix);
+        }
 
-template <int32_t N>
-void CdHall<N>::ProcessInterp(float** in, float** out, unsigned n)
-{
-    Render<true>(in, out, n);
-}
+        float r = HallTapSum(b, off + kTapR, k);
+        float l = HallTapSum(b, off + kTapL, k);
+        if constexpr (Interp)
+        {
+            // During a resize the old tap positions fade out under the new ones.
+            for (int t = 0; t < 5; ++t)
+                r += oldTapGain[t].current * b[off[kOldTapR + t]];
+            for (int t = 0; t < 5; ++t)
+                l += oldTapGain[t].current * b[off[kOldTapL + t]];
+        }
+        outR[i] = r;
+        outL[i] = l;
 
-template <int32_t N>
-void CdHall<N>::ProcessSteady(float** in, float** out, unsigned n)
-{
-    Render<false>(in, out, n);
+        if constexpr (Interp)
+            this->StepShelves();
+    });
+    if constexpr (!Interp)
+        this->KeepSteadyShelves(shelves);
 }
 
 // ---- change callbacks
@@ -475,41 +373,37 @@ void CdHall<N>::CrossfadeTaps(InterpFx* owner)
         fx->SetTarget(&fx->oldTapGain[k], 0.0f);
     }
 
-    float* s = fx->saved;
-    s[0] = fx->tapGain[3].target;
-    s[1] = fx->n2o.target;
-    s[2] = fx->n2m.target;
-    s[3] = fx->n2i.target;
-    s[4] = fx->loopGain.target;
+    SavedTargets& s = fx->saved;
+    for (int k = 0; k < 5; ++k)
+        s.tapGain[k] = fx->tapGain[k].target;
+    s.n2o = fx->n2o.target;
+    s.n2m = fx->n2m.target;
+    s.n2i = fx->n2i.target;
+    s.loopGain = fx->loopGain.target;
     fx->SetTarget(&fx->n2o, 0.0f);
     fx->SetTarget(&fx->n2m, 0.0f);
     fx->SetTarget(&fx->n2i, 0.0f);
     fx->SetTarget(&fx->loopGain, 0.0f);
     fx->SetTarget(&fx->modMix, 0.0f);
 
-    s[5] = fx->tapGain[2].target;
-    s[6] = fx->tapGain[4].target;
-    s[7] = fx->n1o.target;
-    s[8] = fx->n1i.target;
+    s.n1o = fx->n1o.target;
+    s.n1i = fx->n1i.target;
     fx->SetTarget(&fx->n1o, 0.0f);
     fx->SetTarget(&fx->n1i, 0.0f);
 
-    s[9] = fx->tapGain[0].target;
-    s[10] = fx->k1.target;
-    s[11] = fx->k2.target;
-    s[12] = fx->tapGain[1].target;
+    s.k1 = fx->k1.target;
+    s.k2 = fx->k2.target;
     fx->SetTarget(&fx->k1, 0.0f);
     fx->SetTarget(&fx->k2, 0.0f);
 
     // New taps rise from silence to their gains (T3, T2, T4, T0, T1).
     const int order[5] = { 3, 2, 4, 0, 1 };
-    const float gains[5] = { s[0], s[5], s[6], s[9], s[12] };
     for (int k = 0; k < 5; ++k)
     {
         InterpValue& t = fx->tapGain[order[k]];
         t.target = 0.0f;
         t.current = 0.0f;
-        fx->SetTarget(&t, gains[k]);
+        fx->SetTarget(&t, s.tapGain[order[k]]);
     }
 
     CdHallLayout layout;
@@ -533,15 +427,15 @@ template <int32_t N>
 void CdHall<N>::RestoreRings(InterpFx* owner)
 {
     CdHall* fx = static_cast<CdHall*>(owner);
-    const float* s = fx->saved;
-    fx->SetTarget(&fx->n2o, s[1]);
-    fx->SetTarget(&fx->n2m, s[2]);
-    fx->SetTarget(&fx->n2i, s[3]);
-    fx->SetTarget(&fx->loopGain, s[4]);
-    fx->SetTarget(&fx->n1o, s[7]);
-    fx->SetTarget(&fx->n1i, s[8]);
-    fx->SetTarget(&fx->k1, s[10]);
-    fx->SetTarget(&fx->k2, s[11]);
+    const SavedTargets& s = fx->saved;
+    fx->SetTarget(&fx->n2o, s.n2o);
+    fx->SetTarget(&fx->n2m, s.n2m);
+    fx->SetTarget(&fx->n2i, s.n2i);
+    fx->SetTarget(&fx->loopGain, s.loopGain);
+    fx->SetTarget(&fx->n1o, s.n1o);
+    fx->SetTarget(&fx->n1i, s.n1i);
+    fx->SetTarget(&fx->k1, s.k1);
+    fx->SetTarget(&fx->k2, s.k2);
     fx->SetTarget(&fx->modMix, 1.0f);
     fx->StartInterp();
 }

@@ -5,12 +5,12 @@
 // rings live in one shared ring buffer with one write index. CdHall48 serves
 // rates up to 48000 Hz (65536 floats), CdHall192 higher rates (262144 floats).
 //
-// Lifecycle: construction allocates the buffer when none is given; Reset, Clear
-// and processing never allocate, lock or log.
+// Lifecycle: construction allocates the buffer when none is given (see
+// CdLateCore); Reset, Clear and processing never allocate, lock or log.
 #pragma once
 #include <cstdint>
 
-#include "reverb/CdLateClassFx.h"
+#include "reverb/CdLateCore.h"
 
 // Positions of the hall for one sample rate and scale, relative to the write index.
 struct CdHallLayout
@@ -35,36 +35,34 @@ void ComputeHallLayout(float sampleRate, float scale, CdHallLayout* out);
 extern const float kHallTapGains[5];
 
 template <int32_t N>
-class CdHall : public CdLateClassFx
+class CdHall : public CdLateCore<N, CdHall<N>>
 {
-public:
-    static constexpr int32_t kBufferSize = N;
-    static constexpr int32_t kMask = N - 1;
+    using Core = CdLateCore<N, CdHall<N>>;
+    friend Core;
 
+public:
     // buffer: N floats shared with the other core, or nullptr to own one.
     CdHall(float sampleRate, float* buffer);
-    ~CdHall() override;
 
     void BlockUpdate() override;
-    void Clear() override;
-    void ProcessInterp(float** in, float** out, unsigned n) override;
-    void ProcessSteady(float** in, float** out, unsigned n) override;
     float GetSizeScale(float sizeValue) const override { return sizeValue; }
     float GetOutputGain() const override { return 1.0f; }
 
-    float& At(int32_t p) { return buffer[(writeIndex + p) & kMask]; }
-
     float rateRatio;
     int32_t ring2Base;
-    float* buffer;
-    bool ownsBuffer = false;
-    int32_t writeIndex = 0;  // counts down by one per frame, modulo N
     InterpValue loopGain = { 0.0f, 0.0f, 0.0f };
     CdLateOsc osc1;  // sine; modulates ring 1
     CdLateOsc osc2;  // cosine, a quarter cycle on; modulates ring 2
     InterpValue modMix = { 1.0f, 1.0f, 0.0f };
     int32_t excursion;
-    float saved[13] = {};  // targets held by the first resize step until the third
+    // Targets held by the first resize step until the third brings them back.
+    struct SavedTargets
+    {
+        float tapGain[5];
+        float k1, k2, n1o, n1i, n2o, n2m, n2i;
+        float loopGain;
+    };
+    SavedTargets saved = {};
     int32_t ring1[12];
     int32_t ring2[13];
     int32_t tapRight[5];
@@ -84,6 +82,20 @@ public:
     static void RestoreRings(InterpFx* fx);
 
 private:
+    // The allpass coefficients, loop gain and tap gains a frame runs on.
+    struct FrameGains
+    {
+        float c1, c2, a1o, a1i, bo, bm, bi, G;
+        float t0, t1, t2, t3, t4;
+    };
+    FrameGains CurrentGains() const
+    {
+        return { k1.current,         k2.current,         n1o.current,        n1i.current,        n2o.current,
+                 n2m.current,        n2i.current,        loopGain.current,   tapGain[0].current, tapGain[1].current,
+                 tapGain[2].current, tapGain[3].current, tapGain[4].current };
+    }
+    void CellPositions(int32_t* pos) const;
+
     template <bool Interp>
     void Render(float** in, float** out, unsigned n);
 

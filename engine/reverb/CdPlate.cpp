@@ -1,12 +1,9 @@
 #include "reverb/CdPlate.h"
 
 #include <cstddef>
-#include <cstdlib>
 #include <cstring>
 
 #include "reverb/LateShelves.h"
-#include "framework/ZtLog.h"
-
 
 namespace
 {
@@ -90,23 +87,13 @@ void ComputePlateLayout(float sampleRate, float scale, CdPlateLayout* out)
 
 template <int32_t N>
 CdPlate<N>::CdPlate(float rate, float* sharedBuffer)
-    : CdLateClassFx(rate, "CdPlate", 8, kPlateDecayPairs, kPlateDecayPairCount)
+    : Core(rate, "CdPlate", 8, kPlateDecayPairs, kPlateDecayPairCount, sharedBuffer)
 {
     CdPlateLayout layout;
     ComputePlateLayout(rate, 1.0f, &layout);
     rateRatio = layout.rateRatio;
     firstBase = layout.firstBase;
     secondBase = layout.secondBase;
-    buffer = sharedBuffer;
-    if (buffer == nullptr)
-    {
-        buffer = static_cast<float*>(calloc((size_t) N, sizeof(float)));
-        ownsBuffer = buffer != nullptr;
-        // Without its tank the core stays silent rather than touching memory it
-        // does not have.
-        if (buffer == nullptr && LogLevel >= kLogError)
-            LogError("CdPlate", "cannot allocate the delay buffer (%d floats)", (int) N);
-    }
     osc.table = kLateSineTable;
     excursion = layout.excursion;
     memcpy(input, layout.input, sizeof(input));
@@ -115,28 +102,21 @@ CdPlate<N>::CdPlate(float rate, float* sharedBuffer)
     memcpy(tapLeft, layout.tapLeft, sizeof(tapLeft));
     memcpy(tapRight, layout.tapRight, sizeof(tapRight));
 
-    SetInterpTime(kPlateInterpSeconds);
-    fixedBlock = true;
+    this->SetInterpTime(kPlateInterpSeconds);
+    this->fixedBlock = true;
     const unsigned block = (unsigned) (rate * kControlBlockSeconds);
-    blockSize = block > 0 ? block : 1;
+    this->blockSize = block > 0 ? block : 1;
 
     pScale.Init(this, "scale", 0.5f, 1.5f, 1.0f, OnScale, true);
-    size.Init(this, "size", 0.5f, 1.5f, 1.0f, OnSize, true);
+    this->size.Init(this, "size", 0.5f, 1.5f, 1.0f, OnSize, true);
     pFeedbackGain.Init(this, "feedbackGain", 0.0f, 0.999f, 0.7f, OnFeedbackGain, true);
-    decay.Init(this, "decay", 0.5f, 30.0f, 2.5f, OnDecay, true);
+    this->decay.Init(this, "decay", 0.5f, 30.0f, 2.5f, OnDecay, true);
     pLfoRate.Init(this, "lfoRate", 0.0f, 1.0f, 1.0f, OnLfoRate, true);
-    RegisterDampingParams();
-    diffusion.Init(this, "diffusion", 0.0f, 1.0f, 0.5f, OnDiffusion, true);
+    this->RegisterDampingParams();
+    this->diffusion.Init(this, "diffusion", 0.0f, 1.0f, 0.5f, OnDiffusion, true);
 
-    Reset();
-    constructing = false;
-}
-
-template <int32_t N>
-CdPlate<N>::~CdPlate()
-{
-    if (ownsBuffer)
-        free(buffer);
+    this->Reset();
+    this->constructing = false;
 }
 
 template <int32_t N>
@@ -145,17 +125,7 @@ void CdPlate<N>::BlockUpdate()
     osc.Advance(excursion);
 }
 
-template <int32_t N>
-void CdPlate<N>::Clear()
-{
-    if (buffer != nullptr)
-        memset(buffer, 0, sizeof(float) * (size_t) N);
-    ClearCrossings();
-}
-
-// Cells a frame touches, as offsets from the frame's write position. Within a run
-// of frames in which no cell's index wraps past the start of the buffer, every
-// cell of frame t is base[off - t], so the loop needs neither a mask nor a branch.
+// Cells a frame touches, in the order of the positions handed to RunFrames.
 namespace
 {
 enum PlateCell : int
@@ -164,252 +134,174 @@ enum PlateCell : int
     kIn1,
     kIn2,
     kIn3,
-    kB1,
-    kM1,
-    kMt1,
-    kA1s,
-    kA1e,
-    kE1,
-    kMod1A,
-    kMod1B,
-    kB2,
-    kM2,
-    kMt2,
-    kA2s,
-    kA2e,
-    kE2,
-    kMod2A,
-    kMod2B,
-    kTapL,
+    kFirstHalf,  // the first half's cells, in the order of kHead .. kModB below
+    kSecondHalf = kFirstHalf + 8,
+    kTapL = kSecondHalf + 8,
     kTapR = kTapL + 7,
     kPlateCells = kTapR + 7
 };
 
+// One half's cells, from its first: its head, the modulated allpass's end, the
+// modulation target, the plain allpass's start and end, the half's end, and the
+// two modulation reads.
+constexpr int kHead = 0;
+constexpr int kModEnd = 1;
+constexpr int kModTarget = 2;
+constexpr int kApStart = 3;
+constexpr int kApEnd = 4;
+constexpr int kEnd = 5;
+constexpr int kModA = 6;
+constexpr int kModB = 7;
+
+// The mono tank input: the mean of both channels.
+CALDRINE_FRAME_STEP void WritePlateInput(float* b, const ptrdiff_t* o, float left, float right)
+{
+    b[o[kIn0]] = (float) ((double) (left + right) * 0.5);
+}
+
+// Four input allpasses in series; the last output heads both halves.
+template <class Gains>
+CALDRINE_FRAME_STEP void RunPlateInputDiffusers(float* b, const ptrdiff_t* o, const Gains& k)
+{
+    float x = b[o[kIn0]];
+    float y = b[o[kIn1]] + k.k1 * x;
+    b[o[kIn0]] = x - k.k1 * y;
+    x = y;
+    y = b[o[kIn2]] + k.k1 * x;
+    b[o[kIn1]] = x - k.k1 * y;
+    x = y;
+    y = b[o[kIn3]] + k.k2 * x;
+    b[o[kIn2]] = x - k.k2 * y;
+    x = y;
+    y = b[o[kFirstHalf + kHead]] + k.k2 * x;
+    b[o[kIn3]] = x - k.k2 * y;
+    b[o[kFirstHalf + kHead]] = y;
+    b[o[kSecondHalf + kHead]] = y;
+}
+
+// One half of the tank after its crossing: the modulated allpass, the
+// modulation of its line, then the plain allpass. h: the half's cells.
+template <bool Interp, class Gains>
+CALDRINE_FRAME_STEP void RunPlateHalf(float* b, const ptrdiff_t* h, float g, float f, const Gains& k, float mix)
+{
+    float x = b[h[kHead]];
+    float y = b[h[kModEnd]] - k.k3 * x;
+    b[h[kHead]] = x + k.k3 * y;
+    b[h[kModEnd]] = y;
+    WriteModulated<Interp>(b, h[kModA], h[kModB], h[kModTarget], g, f, mix);
+    x = b[h[kApStart]];
+    y = b[h[kApEnd]] + k.k4 * x;
+    b[h[kApStart]] = x - k.k4 * y;
+    b[h[kApEnd]] = y;
+}
+
+// A tap's weight: its group's gain with its sign.
+CALDRINE_FRAME_STEP float PlateTapWeight(const PlateTap& tap, float A, float B)
+{
+    const float gain = tap.groupA ? A : B;
+    return tap.sign < 0.0f ? -gain : gain;
+}
+
+// One output: its seven taps o in the table's order.
+template <class Gains>
+CALDRINE_FRAME_STEP float PlateTapSum(const PlateTap (&taps)[7], const float* b, const ptrdiff_t* o, const Gains& k)
+{
+    float s = 0.0f;
+#pragma GCC unroll 7
+    for (int t = 0; t < 7; ++t)
+        s += PlateTapWeight(taps[t], k.A, k.B) * b[o[t]];
+    return s;
+}
 }  // namespace
 
+// Positions relative to the write index; the oscillator moves only between
+// control blocks, so its reads stay put for a whole call.
 template <int32_t N>
-template <bool Interp>
-void CdPlate<N>::Render(float** in, float** out, unsigned n)
+void CdPlate<N>::CellPositions(int32_t* pos) const
 {
-    float* outL = out[0];
-    float* outR = out[1];
-    if (buffer == nullptr)
-    {
-        memset(outL, 0, sizeof(float) * n);
-        memset(outR, 0, sizeof(float) * n);
-        return;
-    }
-    const float* inL = in[0];
-    const float* inR = in[1];
-    // Positions relative to the write index; the oscillator moves only between
-    // control blocks, so its reads stay put for the whole call.
-    const int32_t d = osc.delay, d1 = osc.delayPlusOne;
-    const float f = osc.frac, g = osc.oneMinusFrac;
-    int32_t pos[kPlateCells];
     pos[kIn0] = 0;
     pos[kIn1] = input[1];
     pos[kIn2] = input[2];
     pos[kIn3] = input[3];
-    pos[kB1] = half1[0];
-    pos[kM1] = half1[1];
-    pos[kMt1] = half1[2];
-    pos[kA1s] = half1[3];
-    pos[kA1e] = half1[4];
-    pos[kE1] = half1[5];
-    pos[kMod1A] = half1[0] + d;
-    pos[kMod1B] = half1[0] + d1;
-    pos[kB2] = half2[0];
-    pos[kM2] = half2[1];
-    pos[kMt2] = half2[2];
-    pos[kA2s] = half2[3];
-    pos[kA2e] = half2[4];
-    pos[kE2] = half2[5];
-    pos[kMod2A] = half2[0] + d;
-    pos[kMod2B] = half2[0] + d1;
+    const int32_t* halves[2] = { half1, half2 };
+    for (int h = 0; h < 2; ++h)
+    {
+        int32_t* p = pos + (h == 0 ? kFirstHalf : kSecondHalf);
+        for (int c = kHead; c <= kEnd; ++c)
+            p[c] = halves[h][c];
+        p[kModA] = halves[h][0] + osc.delay;
+        p[kModB] = halves[h][0] + osc.delayPlusOne;
+    }
     for (int k = 0; k < 7; ++k)
     {
         pos[kTapL + k] = tapLeft[k];
         pos[kTapR + k] = tapRight[k];
     }
+}
 
-    // Steady: coefficients, gains and the shelves held locally (the buffer's
-    // float stores would otherwise force them to be reloaded every frame).
-    float k1 = inputDiff1.current, k2 = inputDiff2.current;
-    float k3 = decayDiff1.current, k4 = decayDiff2.current;
-    float G = loopGain.current;
-    float A = tapGainA.current, B = tapGainB.current;
-    const EqCoeffs lc = lowCur, hc = highCur;
-    ShelfStateCopy states = CopyShelfStates();
-    double* const ls1 = states.ls1;
-    double* const hs1 = states.hs1;
-    double* const ls2 = states.ls2;
-    double* const hs2 = states.hs2;
-#if CALDRINE_SSE2
-    LateShelfLanes lanes = LateShelfLanes::Load(ls1, ls2, hs1, hs2);
-#endif
+template <int32_t N>
+template <bool Interp>
+void CdPlate<N>::Render(float** in, float** out, unsigned n)
+{
+    if (this->SilentWithoutTank(out, n))
+        return;
+    const float* inL = in[0];
+    const float* inR = in[1];
+    float* outL = out[0];
+    float* outR = out[1];
 
-    int32_t w = writeIndex;
-    unsigned j = 0;
-    while (j < n)
-    {
-        ptrdiff_t o[kPlateCells];
-        const unsigned run = LateRingRun<kMask>(w, pos, kPlateCells, o, n - j);
-        float* const base = buffer + w;
-        for (unsigned t = 0; t < run; ++t)
+    int32_t pos[kPlateCells];
+    CellPositions(pos);
+    const float f = osc.frac, g = osc.oneMinusFrac;
+    FrameGains k = CurrentGains();
+    typename Core::SteadyShelves shelves = this->BeginSteadyShelves();
+
+    this->template RunFrames<kPlateCells>(pos, kPlateCells, n, [&](float* b, const ptrdiff_t* o, unsigned i)
+                                                                    CALDRINE_FRAME_LAMBDA {
+        if constexpr (Interp)
         {
-            float* const b = base - t;
-            if constexpr (Interp)
-            {
-                StepValues();
-                k1 = inputDiff1.current;
-                k2 = inputDiff2.current;
-                k3 = decayDiff1.current;
-                k4 = decayDiff2.current;
-                G = loopGain.current;
-                A = tapGainA.current;
-                B = tapGainB.current;
-            }
+            this->StepValues();
+            k = CurrentGains();
+        }
+        const float mix = Interp ? modMix.current : 1.0f;
 
-            // Mono tank input: the mean of both channels.
-            b[o[kIn0]] = (float) ((double) (inL[j + t] + inR[j + t]) * 0.5);
+        WritePlateInput(b, o, inL[i], inR[i]);
+        RunPlateInputDiffusers(b, o, k);
 
-            // Four input allpasses in series; the last output heads both halves.
-            float x = b[o[kIn0]];
-            float y = b[o[kIn1]] + k1 * x;
-            b[o[kIn0]] = x - k1 * y;
-            x = y;
-            y = b[o[kIn2]] + k1 * x;
-            b[o[kIn1]] = x - k1 * y;
-            x = y;
-            y = b[o[kIn3]] + k2 * x;
-            b[o[kIn2]] = x - k2 * y;
-            x = y;
-            y = b[o[kB1]] + k2 * x;
-            b[o[kIn3]] = x - k2 * y;
-            b[o[kB1]] = y;
-            b[o[kB2]] = y;
-
-            // Steady: both crossings at once. The second reads the end of the
-            // first half, which no step of the frame before it writes, so its
-            // input is already there.
+        // Steady: both crossings at once. The second reads the end of the
+        // first half, which no step of the frame before it writes, so its
+        // input is already there.
 #if CALDRINE_SSE2
-            float cross2 = 0.0f;
-            if constexpr (!Interp)
-            {
-                float s1;
-                RunLateShelvesPair<true>(lc, hc, lanes, G * b[o[kE2]], G * b[o[kE1]], &s1, &cross2);
-                b[o[kB1]] += s1;
-            }
-            else
+        float cross2 = 0.0f;
+        if constexpr (!Interp)
+        {
+            float s1;
+            this->template DampBoth<true>(shelves, k.G * b[o[kSecondHalf + kEnd]], k.G * b[o[kFirstHalf + kEnd]], &s1, &cross2);
+            b[o[kFirstHalf + kHead]] += s1;
+        }
+        else
 #endif
             // First crossing: the end of the second half, damped, into the first.
-            {
-                const float xin = G * b[o[kE2]];
-                float s;
-                if constexpr (Interp)
-                    s = RunShelves<true>(lowState1, highState1, xin);
-                else
-                    s = RunLateShelves<true>(lc, hc, ls1, hs1, xin);
-                b[o[kB1]] += s;
-            }
-
-            x = b[o[kB1]];
-            y = b[o[kM1]] - k3 * x;
-            b[o[kB1]] = x + k3 * y;
-            b[o[kM1]] = y;
-            if constexpr (Interp)
-            {
-                const float mix = modMix.current;
-                b[o[kMt1]] = (b[o[kMod1A]] * g + b[o[kMod1B]] * f) * mix + (1.0f - mix) * b[o[kMt1]];
-            }
-            else
-                b[o[kMt1]] = b[o[kMod1A]] * g + b[o[kMod1B]] * f;
-            x = b[o[kA1s]];
-            y = b[o[kA1e]] + k4 * x;
-            b[o[kA1s]] = x - k4 * y;
-            b[o[kA1e]] = y;
+            b[o[kFirstHalf + kHead]] += this->template Damp<Interp, true, 1>(shelves, k.G * b[o[kSecondHalf + kEnd]]);
+        RunPlateHalf<Interp>(b, o + kFirstHalf, g, f, k, mix);
 
 #if CALDRINE_SSE2
-            if constexpr (!Interp)
-                b[o[kB2]] += cross2;
-            else
+        if constexpr (!Interp)
+            b[o[kSecondHalf + kHead]] += cross2;
+        else
 #endif
             // Second crossing: the end of the first half into the second.
-            {
-                const float xin = G * b[o[kE1]];
-                float s;
-                if constexpr (Interp)
-                    s = RunShelves<true>(lowState2, highState2, xin);
-                else
-                    s = RunLateShelves<true>(lc, hc, ls2, hs2, xin);
-                b[o[kB2]] += s;
-            }
+            b[o[kSecondHalf + kHead]] += this->template Damp<Interp, true, 2>(shelves, k.G * b[o[kFirstHalf + kEnd]]);
+        RunPlateHalf<Interp>(b, o + kSecondHalf, g, f, k, mix);
 
-            x = b[o[kB2]];
-            y = b[o[kM2]] - k3 * x;
-            b[o[kB2]] = x + k3 * y;
-            b[o[kM2]] = y;
-            if constexpr (Interp)
-            {
-                const float mix = modMix.current;
-                b[o[kMt2]] = (b[o[kMod2A]] * g + b[o[kMod2B]] * f) * mix + (1.0f - mix) * b[o[kMt2]];
-            }
-            else
-                b[o[kMt2]] = b[o[kMod2A]] * g + b[o[kMod2B]] * f;
-            x = b[o[kA2s]];
-            y = b[o[kA2e]] + k4 * x;
-            b[o[kA2s]] = x - k4 * y;
-            b[o[kA2e]] = y;
+        outL[i] = PlateTapSum(kTapsLeft, b, o + kTapL, k);
+        outR[i] = PlateTapSum(kTapsRight, b, o + kTapR, k);
 
-            const ptrdiff_t* tl = o + kTapL;
-            const ptrdiff_t* tr = o + kTapR;
-            float l = 0.0f;
-            l += A * b[tl[0]];
-            l += A * b[tl[1]];
-            l += -B * b[tl[2]];
-            l += B * b[tl[3]];
-            l += -A * b[tl[4]];
-            l += -B * b[tl[5]];
-            l += -B * b[tl[6]];
-            float r = 0.0f;
-            r += A * b[tr[0]];
-            r += A * b[tr[1]];
-            r += -B * b[tr[2]];
-            r += B * b[tr[3]];
-            r += -A * b[tr[4]];
-            r += -B * b[tr[5]];
-            r += -B * b[tr[6]];
-            outL[j + t] = l;
-            outR[j + t] = r;
-
-            if constexpr (Interp)
-                StepShelves();
-        }
-        j += run;
-        w -= (int32_t) run;
-        if (w < 0)
-            w += N;
-    }
-    writeIndex = w;
+        if constexpr (Interp)
+            this->StepShelves();
+    });
     if constexpr (!Interp)
-    {
-#if CALDRINE_SSE2
-        lanes.Store(ls1, ls2, hs1, hs2);
-#endif
-        KeepShelfStates(states);
-    }
-}
-
-template <int32_t N>
-void CdPlate<N>::ProcessInterp(float** in, float** out, unsigned n)
-{
-    Render<true>(in, out, n);
-}
-
-template <int32_t N>
-void CdPlate<N>::ProcessSteady(float** in, float** out, unsigned n)
-{
-    Render<false>(in, out, n);
+        this->KeepSteadyShelves(shelves);
 }
 
 // ---- change callbacks
@@ -419,7 +311,7 @@ void CdPlate<N>::SetLoopGainFromDecay()
 {
     // The plate's own gain range (0 .. 0.999) limits the lookup, so a short decay
     // opens the loop completely.
-    float gain = BreakpointTable::Lookup(&decayTable, decay.value / pScale.value);
+    float gain = BreakpointTable::Lookup(&this->decayTable, this->decay.value / pScale.value);
     if (pFeedbackGain.min > gain)
         gain = pFeedbackGain.min;
     else if (pFeedbackGain.max < gain)
@@ -521,8 +413,8 @@ template <int32_t N>
 void CdPlate<N>::FadeA(InterpFx* owner)
 {
     CdPlate* fx = static_cast<CdPlate*>(owner);
-    fx->saved[0] = fx->tapGainA.target;
-    fx->saved[1] = fx->decayDiff1.target;
+    fx->saved.tapGain = fx->tapGainA.target;
+    fx->saved.decayDiff = fx->decayDiff1.target;
     fx->SetTarget(&fx->tapGainA, 0.0f);
     fx->SetTarget(&fx->decayDiff1, 0.0f);
     fx->SetTarget(&fx->modMix, 0.0f);
@@ -552,8 +444,8 @@ template <int32_t N>
 void CdPlate<N>::RestoreA(InterpFx* owner)
 {
     CdPlate* fx = static_cast<CdPlate*>(owner);
-    fx->SetTarget(&fx->tapGainA, fx->saved[0]);
-    fx->SetTarget(&fx->decayDiff1, fx->saved[1]);
+    fx->SetTarget(&fx->tapGainA, fx->saved.tapGain);
+    fx->SetTarget(&fx->decayDiff1, fx->saved.decayDiff);
     fx->SetTarget(&fx->modMix, 1.0f);
     fx->StartInterp();
 }
@@ -562,9 +454,9 @@ template <int32_t N>
 void CdPlate<N>::FadeB(InterpFx* owner)
 {
     CdPlate* fx = static_cast<CdPlate*>(owner);
-    fx->saved[0] = fx->tapGainB.target;
-    fx->saved[1] = fx->decayDiff2.target;
-    fx->saved[2] = fx->loopGain.target;
+    fx->saved.tapGain = fx->tapGainB.target;
+    fx->saved.decayDiff = fx->decayDiff2.target;
+    fx->saved.loopGain = fx->loopGain.target;
     fx->SetTarget(&fx->tapGainB, 0.0f);
     fx->SetTarget(&fx->decayDiff2, 0.0f);
     fx->SetTarget(&fx->loopGain, 0.0f);
@@ -595,9 +487,9 @@ template <int32_t N>
 void CdPlate<N>::RestoreB(InterpFx* owner)
 {
     CdPlate* fx = static_cast<CdPlate*>(owner);
-    fx->SetTarget(&fx->tapGainB, fx->saved[0]);
-    fx->SetTarget(&fx->decayDiff2, fx->saved[1]);
-    fx->SetTarget(&fx->loopGain, fx->saved[2]);
+    fx->SetTarget(&fx->tapGainB, fx->saved.tapGain);
+    fx->SetTarget(&fx->decayDiff2, fx->saved.decayDiff);
+    fx->SetTarget(&fx->loopGain, fx->saved.loopGain);
     fx->StartInterp();
 }
 

@@ -4,13 +4,14 @@
 // write index. CdPlate48 serves rates up to 48000 Hz (65536 floats), CdPlate192
 // higher rates (262144 floats); they differ only in the buffer size.
 //
-// Lifecycle: construction allocates the buffer when none is given; Reset, Clear
-// and processing never allocate, lock or log, except that a size change posts
-// six steps, which grows the message queue on the audio thread the first time.
+// Lifecycle: construction allocates the buffer when none is given (see
+// CdLateCore); Reset, Clear and processing never allocate, lock or log, except
+// that a size change posts six steps, which grows the message queue on the
+// audio thread the first time.
 #pragma once
 #include <cstdint>
 
-#include "reverb/CdLateClassFx.h"
+#include "reverb/CdLateCore.h"
 
 // Positions of the plate for one sample rate and scale, relative to the write
 // index. A segment [P, Q) delays by Q - P frames.
@@ -39,32 +40,22 @@ void ComputePlateLayout(float sampleRate, float scale, CdPlateLayout* out);
 constexpr float kPlateMaxScale = 1.5f;
 
 template <int32_t N>
-class CdPlate : public CdLateClassFx
+class CdPlate : public CdLateCore<N, CdPlate<N>>
 {
-public:
-    static constexpr int32_t kBufferSize = N;
-    static constexpr int32_t kMask = N - 1;
+    using Core = CdLateCore<N, CdPlate<N>>;
+    friend Core;
 
+public:
     // buffer: N floats shared with the other core, or nullptr to own one.
     CdPlate(float sampleRate, float* buffer);
-    ~CdPlate() override;
 
     void BlockUpdate() override;
-    void Clear() override;
-    void ProcessInterp(float** in, float** out, unsigned n) override;
-    void ProcessSteady(float** in, float** out, unsigned n) override;
     float GetSizeScale(float sizeValue) const override { return sizeValue; }
     float GetOutputGain() const override { return 1.0f; }
-
-    // The cell of position p at the current frame.
-    float& At(int32_t p) { return buffer[(writeIndex + p) & kMask]; }
 
     float rateRatio;
     int32_t firstBase;
     int32_t secondBase;
-    float* buffer;
-    bool ownsBuffer = false;
-    int32_t writeIndex = 0;  // counts down by one per frame, modulo N
     float prevScale = 1.0f;  // the scale of the last resize
     InterpValue loopGain = { 0.0f, 0.0f, 0.0f };
     InterpValue inputDiff1 = { 0.0f, 0.0f, 0.0f };
@@ -76,7 +67,15 @@ public:
     CdLateOsc osc;
     InterpValue modMix = { 1.0f, 1.0f, 0.0f };  // weight of the modulated copy
     int32_t excursion;
-    float saved[3] = { 0.0f, 0.0f, 0.0f };  // targets held by a fade step until its restore
+    // Targets held by a fade step until its restore step: the group's tap gain
+    // and decay diffusion, and (group B only) the loop gain.
+    struct SavedTargets
+    {
+        float tapGain;
+        float decayDiff;
+        float loopGain;
+    };
+    SavedTargets saved = { 0.0f, 0.0f, 0.0f };
     int32_t input[4];
     int32_t half1[6];
     int32_t half2[6];
@@ -95,6 +94,18 @@ public:
     static void RestoreB(InterpFx* fx);
 
 private:
+    // The diffusion coefficients, loop gain and tap group gains a frame runs on.
+    struct FrameGains
+    {
+        float k1, k2, k3, k4, G, A, B;
+    };
+    FrameGains CurrentGains() const
+    {
+        return { inputDiff1.current, inputDiff2.current, decayDiff1.current, decayDiff2.current,
+                 loopGain.current,   tapGainA.current,   tapGainB.current };
+    }
+    void CellPositions(int32_t* pos) const;
+
     template <bool Interp>
     void Render(float** in, float** out, unsigned n);
     void SetLoopGainFromDecay();

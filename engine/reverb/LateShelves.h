@@ -15,6 +15,26 @@
 #include "dsp/EqObjInterp.h"  // EqCoeffs
 #include "dsp/Sse2.h"
 
+// The named per-frame steps of the cores' inner loops are forced inline: the
+// frame must compile to one loop body, as if written out in place, and the
+// compiler's own limits would stop short of that for the larger steps.
+#define CALDRINE_FRAME_STEP inline __attribute__((always_inline))
+#define CALDRINE_FRAME_LAMBDA __attribute__((always_inline))
+
+// The head of a modulated line: the two reads at the oscillator's delay d and
+// d + 1, weighted g = 1 - f and f. While the core ramps, mix fades between that
+// and what the cell already holds (the unmodulated line).
+template <bool Interp>
+CALDRINE_FRAME_STEP void WriteModulated(float* b, ptrdiff_t ma, ptrdiff_t mb, ptrdiff_t mt, float g, float f,
+                                        float mix)
+{
+    const float mod = b[ma] * g + b[mb] * f;
+    if constexpr (Interp)
+        b[mt] = mod * mix + (1.0f - mix) * b[mt];
+    else
+        b[mt] = mod;
+}
+
 // The cores' ring buffers are written at an index that counts down by one per
 // frame. For the next stretch of a block: each position's offset from the write
 // index, and how many frames (at most left) run before any position wraps, so the
