@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "SeededRandom.h"
 #include "dsp/DelayLineSet.h"
 #include "dsp/EqObjInterp.h"
 
@@ -18,11 +19,10 @@ struct Stereo
 {
     explicit Stereo(unsigned n) : l(n), r(n)
     {
-        uint32_t s = 12345;
+        SeededRandom rng(12345);
         for (unsigned j = 0; j < n; ++j)
         {
-            s = s * 1664525u + 1013904223u;
-            l[j] = (float) (s >> 8) / 16777216.0f - 0.5f;
+            l[j] = rng.NextUnit() - 0.5f;
             r[j] = -l[j];
         }
         p[0] = l.data();

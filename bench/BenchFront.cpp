@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "SeededRandom.h"
 #include "reverb/CdDiff.h"
 #include "reverb/EarlyReflections.h"
 #include "reverb/EnvelopeFollower.h"
@@ -22,12 +23,11 @@ struct StereoNoise
     std::vector<float> left, right;
     explicit StereoNoise(int n, uint32_t seed = 1u) : left(n), right(n)
     {
+        SeededRandom rng(seed);
         for (int i = 0; i < n; ++i)
         {
-            seed = seed * 1664525u + 1013904223u;
-            left[i] = 0.25f * (float)(int32_t)seed / 2147483648.0f;
-            seed = seed * 1664525u + 1013904223u;
-            right[i] = 0.25f * (float)(int32_t)seed / 2147483648.0f;
+            left[i] = 0.25f * rng.NextSigned();
+            right[i] = 0.25f * rng.NextSigned();
         }
     }
 };

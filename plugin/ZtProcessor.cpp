@@ -83,19 +83,19 @@ void ZtProcessor::init()
     const PlugDescriptor& desc = getPlugDescriptor();
     const juce::String plugName(desc.name);
 
-    // 1. The preferences file, created empty (with its folders) when missing.
+    // The preferences file, created empty (with its folders) when missing.
     const juce::File prefsPath = ZtPrefs::PrefsFileIn(getAppDataFolder("Zentravo", desc.name), plugName);
     if (!prefsPath.existsAsFile())
         prefsPath.create();
 
-    // 2. The inter-process lock (on a sibling file) and this instance's view of the file.
+    // The inter-process lock (on a sibling file) and this instance's view of the file.
     prefsLock = new juce::InterProcessLock(ZtPrefs::PrefsLockFileFor(prefsPath).getFullPathName());
     prefsFile = new ZtPrefsFile(prefsPath, prefsLock);
 
-    // 3. The shared log; the first acquisition in the process reads its preferences.
+    // The shared log; the first acquisition in the process reads its preferences.
     log = config->acquireLog(prefsFile);
 
-    // 4. What runs where.
+    // What runs where.
     if (LogLevel >= kLogInfo)
     {
         const std::string product = getProductString(this).toStdString();
@@ -107,10 +107,10 @@ void ZtProcessor::init()
         LogInfo(kTag, "build date: %s, config: %s", getBuildDateString().toRawUTF8(), BuildConfigText().toRawUTF8());
     }
 
-    // 5. The shared preset-change broadcaster.
+    // The shared preset-change broadcaster.
     presetChangeMgr = config->acquirePresetChangeMgr();
 
-    // 6. The product's effect wrapper.
+    // The product's effect wrapper.
     effectWrapper = config->createCDC();
     if (effectWrapper == nullptr)
     {
@@ -119,7 +119,7 @@ void ZtProcessor::init()
         return;
     }
 
-    // 7. The effect for a default context (48000 Hz, stereo in and out).
+    // The effect for a default context (48000 Hz, stereo in and out).
     ZtfxContext* ctx = effectWrapper->NewContext();
     logContext(ctx);
     if (!effectWrapper->CreateEffect(ctx))
@@ -131,7 +131,7 @@ void ZtProcessor::init()
         return;
     }
 
-    // 8., 9. The host parameters, and the bypass switch outside JUCE's list.
+    // The host parameters, and the bypass switch outside JUCE's list.
     createParameters();
     if (desc.bypassParam >= 0)
     {
@@ -139,15 +139,16 @@ void ZtProcessor::init()
             bypassParameter = new ZtBypassParameter(desc.bypassParam, enable->getFxUIParam(), this);
     }
 
-    // 10.
+    // The product's own set-up once the effect and its parameters exist, then the
+    // latency the host is told.
     effectCreated();
     UpdateLatency();
 
-    // 11., 12. Factory preset 0 gives every value and every default.
+    // Factory preset 0 gives every value and every default.
     applyFactoryValues();
     applyFactoryDefaults();
 
-    // 13.
+    // The product's last step (nothing by default).
     postInit();
 }
 

@@ -16,24 +16,13 @@
 
 #include "RealtimeGuard.h"
 #include "ReverbRig.h"
+#include "SeededRandom.h"
 #include "reverb/ZtCDC.h"
 
 namespace
 {
 constexpr uint32_t kScriptSeed = 2024;  // the automation script's seed
 const unsigned kBlocks[] = { 512, 256, 1, 333, 64, 4096, 17, 128 };
-
-struct Lcg
-{
-    explicit Lcg(uint32_t seed) : x(seed) {}
-    uint32_t Next()
-    {
-        x = x * 1664525u + 1013904223u;
-        return x >> 8;
-    }
-    float Unit() { return (float) Next() / 16777216.0f; }
-    uint32_t x;
-};
 
 struct Step
 {
@@ -47,7 +36,7 @@ struct Step
 // reflection type, hall.
 std::vector<Step> MakeScript(rig::Reverb& r, uint32_t seed)
 {
-    Lcg rng(seed);
+    SeededRandom rng(seed);
     std::vector<Step> script;
     const size_t total = (size_t) r.Rate();
     int event = 0;
@@ -56,16 +45,16 @@ std::vector<Step> MakeScript(rig::Reverb& r, uint32_t seed)
         Step s {};
         s.frames = (unsigned) std::min<size_t>(kBlocks[k % std::size(kBlocks)], total - pos);
         pos += s.frames;
-        s.numChanges = 1 + (int) (rng.Next() % 3);
+        s.numChanges = 1 + (int) (rng.Next24() % 3);
         for (int c = 0; c < s.numChanges; ++c)
         {
-            const int index = (int) (rng.Next() % kCdNumParams);
+            const int index = (int) (rng.Next24() % kCdNumParams);
             const FxUIParam* p = r.wrapper.GetParam(index);
-            float v = p->min + (p->max - p->min) * rng.Unit();
+            float v = p->min + (p->max - p->min) * rng.NextUnit();
             if (p->flags & kFxWholeSteps)
                 v = std::floor(v + 0.5f);
             if (index == kCdEnable)
-                v = rng.Next() % 8 == 0 ? 0.0f : 1.0f;
+                v = rng.Next24() % 8 == 0 ? 0.0f : 1.0f;
             s.changes[c] = { index, v };
         }
         if (k % 8 == 0)
@@ -78,11 +67,11 @@ std::vector<Step> MakeScript(rig::Reverb& r, uint32_t seed)
                 case 1:
                 case 2:
                 case 3:
-                    s.changes[s.numChanges++] = { kCdLateSize, size->min + (size->max - size->min) * rng.Unit() };
+                    s.changes[s.numChanges++] = { kCdLateSize, size->min + (size->max - size->min) * rng.NextUnit() };
                     break;
                 case 4:
                     s.changes[s.numChanges++] = { kCdReflType,
-                                                  std::floor(refl->min + (refl->max - refl->min) * rng.Unit() + 0.5f) };
+                                                  std::floor(refl->min + (refl->max - refl->min) * rng.NextUnit() + 0.5f) };
                     break;
                 default: s.changes[s.numChanges++] = { kCdLateAlg, 0.0f }; break;
             }

@@ -6,17 +6,14 @@
 #include <cstring>
 #include <vector>
 
+#include "FactoryPresets.h"
 #include "reverb/ZtCDC.h"
+#include "SeededRandom.h"
 
 namespace rig
 {
-// Start values of every record: factory preset 0 ("Default").
-inline const float kDefaultPreset[kCdNumParams] = {
-    1, 0, 1, 200, 0, 0, 2000, 0,              // Enable .. EDamp HiGain
-    0, 2.5f, 1, 200, 1, 1, 2000, 1,           // Late Alg .. LDamp HiScale
-    0, -36, 1, 250, 50,                       // Env Enable .. Env Release
-    0, 0, 0.5f, 0.5f, 0, 0.5f,                // Dry Delay .. Diffusion
-};
+// Start values of every record: factory preset 0 ("Default"), kCdNumParams values.
+inline const float* DefaultValues() { return Cd6FactoryPresets[0].values; }
 
 struct Setting
 {
@@ -47,7 +44,7 @@ public:
             delete ctx;
         if (created && applyDefaults)
             for (int i = 0; i < kCdNumParams; ++i)
-                wrapper.GetParam(i)->SetValue(kDefaultPreset[i]);
+                wrapper.GetParam(i)->SetValue(DefaultValues()[i]);
     }
 
     void Set(int index, float value) { wrapper.GetParam(index)->SetValue(value); }
@@ -102,13 +99,10 @@ inline Signal Impulse(size_t frames, size_t at = 0, float amp = 1.0f, int channe
 inline Signal Noise(size_t frames, uint32_t seed, float amp = 1.0f, int channels = 2)
 {
     Signal s(channels, frames);
-    uint32_t x = seed * 2654435761u + 12345u;
+    SeededRandom rng(seed * 2654435761u + 12345u);  // neighbouring seeds far apart
     for (auto& c : s.ch)
         for (float& v : c)
-        {
-            x = x * 1664525u + 1013904223u;
-            v = amp * ((float) (x >> 8) * (2.0f / 16777216.0f) - 1.0f);
-        }
+            v = amp * rng.NextUniform();
     return s;
 }
 

@@ -8,6 +8,7 @@
 
 #include "dsp/EqObjInterp.h"
 #include "LogCapture.h"
+#include "SeededRandom.h"
 
 namespace
 {
@@ -23,12 +24,9 @@ EqSpec Shelf(float freq, float gainDb, float rate = 48000.0f)
 std::vector<float> Noise(size_t n, uint32_t seed)
 {
     std::vector<float> v(n);
-    uint32_t s = seed;
+    SeededRandom rng(seed);
     for (float& x : v)
-    {
-        s = s * 1664525u + 1013904223u;
-        x = (float) (s >> 8) / 16777216.0f - 0.5f;
-    }
+        x = rng.NextUnit() - 0.5f;
     return v;
 }
 

@@ -21,6 +21,7 @@
 #include "reverb/EarlyReflections.h"
 #include "reverb/ReflectionPatternTable.h"
 #include "ReverbRig.h"
+#include "Checksum.h"
 #include "reverb/ZtCDC.h"
 
 using rig::Reverb;
@@ -60,18 +61,15 @@ Signal TestInput(float rate)
     return s;
 }
 
-uint64_t Fnv1a(const Signal& s)
+// The start value these pins were taken from: one digit short of kFnv1aStart.
+// Kept, since changing it would re-pin every row.
+constexpr uint64_t kPinnedStart = 1469598103934665603ull;
+
+uint64_t Checksum(const Signal& s)
 {
-    uint64_t h = 1469598103934665603ull;
+    uint64_t h = kPinnedStart;
     for (const auto& c : s.ch)
-    {
-        const unsigned char* p = reinterpret_cast<const unsigned char*>(c.data());
-        for (size_t i = 0; i < c.size() * sizeof(float); ++i)
-        {
-            h ^= p[i];
-            h *= 1099511628211ull;
-        }
-    }
+        h = Fnv1a(h, c.data(), c.size());
     return h;
 }
 
@@ -91,7 +89,7 @@ uint64_t Render(const Row& row, float lateAlg)
         pos = at;
     }
     r.Process(buf, pos, buf.Frames() - pos, row.blocks);
-    return Fnv1a(buf);
+    return Checksum(buf);
 }
 
 const std::vector<unsigned> kHostBlocks = { 512 };

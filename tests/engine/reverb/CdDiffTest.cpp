@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "reverb/CdDiff.h"
+#include "SeededRandom.h"
 
 namespace
 {
@@ -215,11 +216,8 @@ TEST(CdDiff, ClearSilencesTheTailAndKeepsTheIndexRunning)
 
 TEST(CdDiff, InPlaceMatchesSeparateBuffers)
 {
-    uint32_t seed = 12345u;
-    auto noise = [&seed]() {
-        seed = seed * 1664525u + 1013904223u;
-        return (float)((int32_t)seed) / 2147483648.0f;
-    };
+    SeededRandom rng(12345u);
+    auto noise = [&rng]() { return rng.NextSigned(); };
     const int n = 5000;
     Stereo in { std::vector<float>(n), std::vector<float>(n) };
     for (int i = 0; i < n; ++i)

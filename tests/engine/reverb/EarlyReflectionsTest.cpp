@@ -7,6 +7,7 @@
 
 #include "reverb/EarlyReflections.h"
 #include "reverb/ReflectionPatternTable.h"
+#include "SeededRandom.h"
 
 namespace
 {
@@ -97,12 +98,11 @@ Stereo Silence(int n)
 Stereo Noise(int n, uint32_t seed)
 {
     Stereo s = Silence(n);
+    SeededRandom rng(seed);
     for (int i = 0; i < n; ++i)
     {
-        seed = seed * 1664525u + 1013904223u;
-        s.left[i] = (float)(int32_t)seed / 2147483648.0f;
-        seed = seed * 1664525u + 1013904223u;
-        s.right[i] = (float)(int32_t)seed / 2147483648.0f;
+        s.left[i] = rng.NextSigned();
+        s.right[i] = rng.NextSigned();
     }
     return s;
 }

@@ -13,25 +13,15 @@
 
 #include "reverb/CdLateFx.h"
 #include "LateCoreRig.h"
+#include "Checksum.h"
 
 using namespace late;
 
 namespace
 {
-uint64_t Fnv1a(uint64_t h, const float* x, size_t n)
-{
-    const unsigned char* b = reinterpret_cast<const unsigned char*>(x);
-    for (size_t i = 0; i < n * sizeof(float); ++i)
-    {
-        h ^= b[i];
-        h *= 1099511628211ull;
-    }
-    return h;
-}
-
 uint64_t Checksum(const StereoBuffer& out)
 {
-    uint64_t h = 14695981039346656037ull;
+    uint64_t h = kFnv1aStart;
     h = Fnv1a(h, out.left.data(), out.frames);
     return Fnv1a(h, out.right.data(), out.frames);
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "ReverbRig.h"
+#include "SeededRandom.h"
 #include "reverb/ZtCDC.h"
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -76,17 +77,7 @@ namespace
 {
 // Deterministic script: each block changes a few parameters to values anywhere
 // in their ranges, switches included.
-struct Script
-{
-    explicit Script(uint32_t seed) : x(seed) {}
-    uint32_t Next()
-    {
-        x = x * 1664525u + 1013904223u;
-        return x >> 8;
-    }
-    float Unit() { return (float) Next() / 16777216.0f; }
-    uint32_t x;
-};
+using Script = SeededRandom;
 
 // Runs `seconds` of noise in blocks of 256 frames; before each block one to
 // three records get new values. armed: count allocations across the record
@@ -99,19 +90,19 @@ void RunScript(rig::Reverb& r, Script& s, float seconds, bool armed, bool change
     for (size_t pos = 0; pos < frames; pos += block)
     {
         const unsigned len = (unsigned) (frames - pos < block ? frames - pos : block);
-        const int changes = changeParams ? 1 + (int) (s.Next() % 3) : 0;
+        const int changes = changeParams ? 1 + (int) (s.Next24() % 3) : 0;
         // Pick before arming: the script's own bookkeeping is not the audio thread's.
         int index[3];
         float value[3];
         for (int k = 0; k < changes; ++k)
         {
-            index[k] = (int) (s.Next() % kCdNumParams);
+            index[k] = (int) (s.Next24() % kCdNumParams);
             const FxUIParam* p = r.wrapper.GetParam(index[k]);
-            value[k] = p->min + (p->max - p->min) * s.Unit();
+            value[k] = p->min + (p->max - p->min) * s.NextUnit();
             if (p->flags & kFxWholeSteps)
                 value[k] = (float) (int) (value[k] + 0.5f);
             // Keep the effect mostly on, so the script exercises the chain.
-            if (index[k] == kCdEnable && s.Next() % 4 != 0)
+            if (index[k] == kCdEnable && s.Next24() % 4 != 0)
                 value[k] = 1.0f;
         }
         gArmed.store(armed, std::memory_order_relaxed);
