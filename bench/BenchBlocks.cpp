@@ -12,8 +12,8 @@
 namespace
 {
 
-constexpr unsigned kBlock = 256;        // frames per call, a typical host block
-constexpr double kInterpSeconds = 0.004; // the top-level effect's interpolation length
+constexpr unsigned kBlock = 256;          // frames per call, a typical host block
+constexpr double kInterpSeconds = 0.004;  // the top-level effect's interpolation length
 
 struct Stereo
 {

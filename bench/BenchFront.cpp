@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "SeededRandom.h"
+#include "framework/Fx.h"
 #include "reverb/CdDiff.h"
 #include "reverb/EarlyReflections.h"
 #include "reverb/EnvelopeFollower.h"
-#include "framework/Fx.h"
 #include "reverb/ReflectionPatternTable.h"
 
 namespace
@@ -34,7 +34,7 @@ struct StereoNoise
 
 void ReportRealTimeFactor(benchmark::State& state, double rate)
 {
-    state.counters["rtf"] = benchmark::Counter((double)state.iterations() * kBlock / rate, benchmark::Counter::kIsRate);
+    state.counters["rtf"] = benchmark::Counter((double) state.iterations() * kBlock / rate, benchmark::Counter::kIsRate);
 }
 
 const ReflectionPattern* PatternNamed(const char* name)
@@ -47,9 +47,9 @@ const ReflectionPattern* PatternNamed(const char* name)
 
 void BM_EarlyReflections(benchmark::State& state, const char* pattern)
 {
-    const float rate = (float)state.range(0);
+    const float rate = (float) state.range(0);
     EarlyReflections* er = CreateEarlyReflections(rate, 0.5f);
-    SetReflectionFadeLength(er, (int32_t)(rate * 0.004));
+    SetReflectionFadeLength(er, (int32_t) (rate * 0.004));
     SetReflectionPattern(er, PatternNamed(pattern));
     StereoNoise in(kBlock);
     std::vector<float> l(kBlock), r(kBlock);
@@ -68,7 +68,7 @@ void BM_EarlyReflections(benchmark::State& state, const char* pattern)
 
 void BM_EnvelopeFollower(benchmark::State& state)
 {
-    const float rate = (float)state.range(0);
+    const float rate = (float) state.range(0);
     EnvelopeFollower* f = CreateEnvelopeFollower(rate);
     SetEnvelopeThreshold(f, -18.0f);
     SetEnvelopeAttack(f, 10.0f);
@@ -90,7 +90,7 @@ void BM_EnvelopeFollower(benchmark::State& state)
 
 void BM_Diffuser(benchmark::State& state)
 {
-    const float rate = (float)state.range(0);
+    const float rate = (float) state.range(0);
     CdDiff diff(rate);
     StereoNoise in(kBlock);
     std::vector<float> l(kBlock), r(kBlock);
@@ -106,7 +106,7 @@ void BM_Diffuser(benchmark::State& state)
     ReportRealTimeFactor(state, rate);
 }
 
-} // namespace
+}  // namespace
 
 BENCHMARK_CAPTURE(BM_EarlyReflections, Anechoic, "Anechoic")->Arg(48000)->Arg(192000);
 BENCHMARK_CAPTURE(BM_EarlyReflections, Nightclub, "Nightclub")->Arg(48000)->Arg(192000);

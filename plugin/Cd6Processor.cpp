@@ -3,8 +3,8 @@
 
 #include "Cd6ProcessorConfig.h"
 #include "PresetRecord.h"
-#include "framework/ZtLog.h"
 #include "ZtPrefsFile.h"
+#include "framework/ZtLog.h"
 
 Cd6Processor::Cd6Processor(ZtProcessorConfig* cfg) : ZtProcessor(MakeBusesProperties(), cfg) {}
 

@@ -5,8 +5,8 @@
 #include "PlatCriticalSection.h"
 #include "PresetRecord.h"
 #include "ProductInfo.h"
-#include "reverb/ZtCDC.h"
 #include "framework/ZtLog.h"
+#include "reverb/ZtCDC.h"
 
 namespace
 {

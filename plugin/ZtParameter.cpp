@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "PlatCriticalSection.h"
-#include "framework/ZtLog.h"
 #include "ZtProcessor.h"
+#include "framework/ZtLog.h"
 
 namespace
 {

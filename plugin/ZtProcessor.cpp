@@ -6,13 +6,13 @@
 #include <cmath>
 #include <cstring>
 
-#include "ProductInfo.h"
-#include "ZtProcessorConfig.h"
 #include "ParamEditIFace.h"
 #include "PresetRecord.h"
-#include "framework/ZtLog.h"
+#include "ProductInfo.h"
 #include "ZtParameter.h"
 #include "ZtPrefsFile.h"
+#include "ZtProcessorConfig.h"
+#include "framework/ZtLog.h"
 
 #ifndef CALDRINE_BUILD_PLATFORM
 #define CALDRINE_BUILD_PLATFORM "unknown"

@@ -11,29 +11,29 @@
 // alone, so the buffer is stale whenever the delay was 0.
 struct DelayLine
 {
-    int32_t delay;          // frames; 0 passes the input straight through
-    int32_t nextDelay;      // frames the running crossfade switches to
-    int32_t maxDelay;       // frames; at least 1
-    float* buffer;          // size floats, circular
-    int32_t size;           // power of two, at least maxDelay + 1
-    int32_t mask;           // size - 1
+    int32_t delay;      // frames; 0 passes the input straight through
+    int32_t nextDelay;  // frames the running crossfade switches to
+    int32_t maxDelay;   // frames; at least 1
+    float* buffer;      // size floats, circular
+    int32_t size;       // power of two, at least maxDelay + 1
+    int32_t mask;       // size - 1
     int32_t writeIndex;
-    int32_t readIndex;      // (writeIndex - delay) & mask whenever the delay is set
-    float gain;             // crossfade gain of the tap
-    float gainStep;         // 1 / rampLength
-    int32_t fromZero;       // the running crossfade started at delay 0
-    uint32_t fadeRemaining; // frames left in the crossfade: 2 x rampLength at its start, 0 when none runs
-    uint32_t rampLength;    // frames per crossfade half
-    int32_t changePending;  // a request waits for the next Process call
-    int32_t ramp;           // the waiting request crossfades (else it jumps)
-    int32_t requestedDelay; // frames, already clamped to maxDelay
+    int32_t readIndex;       // (writeIndex - delay) & mask whenever the delay is set
+    float gain;              // crossfade gain of the tap
+    float gainStep;          // 1 / rampLength
+    int32_t fromZero;        // the running crossfade started at delay 0
+    uint32_t fadeRemaining;  // frames left in the crossfade: 2 x rampLength at its start, 0 when none runs
+    uint32_t rampLength;     // frames per crossfade half
+    int32_t changePending;   // a request waits for the next Process call
+    int32_t ramp;            // the waiting request crossfades (else it jumps)
+    int32_t requestedDelay;  // frames, already clamped to maxDelay
 };
 
 struct DelayLineSet
 {
     static constexpr uint32_t kDefaultRampLength = 256;  // frames, until the owner sets its own
 
-    int32_t numChannels;    // always 2
+    int32_t numChannels;  // always 2
     DelayLine* lines[2];
 
     // maxFrames: largest delay in frames (at least 1 is used). nullptr, with

@@ -379,9 +379,7 @@ bool EqObjInterp::IsBigChange(const EqObjInterp* eq, const EqSpec& spec, int typ
     if (f0 == 0.0 || f1 == 0.0)
         return false;
     const double ratio = f0 > f1 ? f0 / f1 : f1 / f0;
-    return ratio > kBigFrequencyRatio
-           || std::fabs((double) spec.q - (double) eq->spec.q) > kBigQDifference
-           || std::fabs((double) spec.gain - (double) eq->spec.gain) > kBigGainDifferenceDb;
+    return ratio > kBigFrequencyRatio || std::fabs((double) spec.q - (double) eq->spec.q) > kBigQDifference || std::fabs((double) spec.gain - (double) eq->spec.gain) > kBigGainDifferenceDb;
 }
 
 void EqObjInterp::SetSpec(EqObjInterp* eq, const EqSpec& spec, bool ramp)

@@ -15,18 +15,18 @@
 // number designs a section that passes its input unchanged.
 enum EqSectionType
 {
-    kEqLopass = 0,       // "Lopass": two poles, one zero at fs/2; DC gain = overall gain
-    kEqLopass2 = 1,      // two poles, two zeros at fs/2
-    kEqHipass = 2,       // "Hipass"
-    kEqParametric = 3,   // "P-metric": bell, width in octaves
-    kEqNotch = 4,        // "Notch", width in octaves
-    kEqBandpass = 5,     // "Bandp", width in octaves
-    kEqLowShelf = 6,     // "Lo Shelf", Q 0.70710677
-    kEqHighShelf = 7,    // "Hi Shelf", Q 0.70710677
-    kEqVintLowShelf = 8, // "Vint LS": slope 0.7071..1.4142 in the Q field
-    kEqVintHighShelf = 9,// "Vint HS"
-    kEqResLowShelf = 10, // "Res LS": Q from the Q field, at least 0.5
-    kEqResHighShelf = 11,// "Res HS"
+    kEqLopass = 0,         // "Lopass": two poles, one zero at fs/2; DC gain = overall gain
+    kEqLopass2 = 1,        // two poles, two zeros at fs/2
+    kEqHipass = 2,         // "Hipass"
+    kEqParametric = 3,     // "P-metric": bell, width in octaves
+    kEqNotch = 4,          // "Notch", width in octaves
+    kEqBandpass = 5,       // "Bandp", width in octaves
+    kEqLowShelf = 6,       // "Lo Shelf", Q 0.70710677
+    kEqHighShelf = 7,      // "Hi Shelf", Q 0.70710677
+    kEqVintLowShelf = 8,   // "Vint LS": slope 0.7071..1.4142 in the Q field
+    kEqVintHighShelf = 9,  // "Vint HS"
+    kEqResLowShelf = 10,   // "Res LS": Q from the Q field, at least 0.5
+    kEqResHighShelf = 11,  // "Res HS"
 };
 
 struct EqSpec
@@ -59,8 +59,8 @@ struct EqObjInterp
 {
     static constexpr int32_t kCrossfadeFlag = 4;  // in flags: the running ramp is a crossfade
 
-    int32_t heldFlag;      // a held setting waits
-    EqSpec heldSpec;       // the latest setting that arrived during a ramp
+    int32_t heldFlag;  // a held setting waits
+    EqSpec heldSpec;   // the latest setting that arrived during a ramp
     int32_t flags;
     int32_t type;          // section type of the coefficients in use
     int32_t targetType;    // section type of the target

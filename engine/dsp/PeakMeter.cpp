@@ -23,7 +23,7 @@ float SilenceFloorFloat()
     return (double) f < kSilenceFloor ? std::nextafter(f, 1.0f) : f;
 }
 const float kSilenceFloorFloat = SilenceFloorFloat();
-}
+}  // namespace
 
 PeakMeter* PeakMeter::Create(int32_t numChannels)
 {

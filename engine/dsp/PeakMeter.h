@@ -6,8 +6,8 @@
 // Each field is one relaxed 32-bit word, so a read never tears; a peak that lands
 // between a read and its reset is lost, which the meters tolerate.
 #pragma once
-#include <cstdint>
 #include "framework/Relaxed.h"
+#include <cstdint>
 
 constexpr int kPeakMeterMaxChannels = 8;
 

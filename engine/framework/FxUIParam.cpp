@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "framework/Fx.h"
 #include "PlatCLocale.h"
+#include "framework/Fx.h"
 #include "framework/ZtLog.h"
 
 // ---------------------------------------------------------------- FxUIParam
@@ -116,21 +116,21 @@ void FxUIParam::SetNormalized(float p)
     {
         switch (pickup)
         {
-            case 0:
-                pickup = (p < GetNormalized()) ? 1 : 2;
-                continue;
-            case 1:
-                if (p < GetNormalized() - 1.0f / 256.0f)
-                    return;
-                pickup = 3;
-                break;
-            case 2:
-                if (p > GetNormalized() + 1.0f / 256.0f)
-                    return;
-                pickup = 3;
-                break;
-            default:
-                break;
+        case 0:
+            pickup = (p < GetNormalized()) ? 1 : 2;
+            continue;
+        case 1:
+            if (p < GetNormalized() - 1.0f / 256.0f)
+                return;
+            pickup = 3;
+            break;
+        case 2:
+            if (p > GetNormalized() + 1.0f / 256.0f)
+                return;
+            pickup = 3;
+            break;
+        default:
+            break;
         }
         SetValue(NormalizedToValue(p));
         return;

@@ -1,7 +1,7 @@
 // Host-facing and editor-facing parameter records, their units and text forms.
 #pragma once
-#include <cstdint>
 #include "framework/Relaxed.h"
+#include <cstdint>
 
 struct FxParam;
 struct FxUIUnit;
@@ -105,7 +105,10 @@ void FormatLateAlg(const FxUIUnit* unit, float value, char* dst, int size);
 class TextScanner
 {
 public:
-    enum { kNeedSeparator = 1 };
+    enum
+    {
+        kNeedSeparator = 1
+    };
 
     explicit TextScanner(int capacity = 128, int options = 0);
     ~TextScanner();

@@ -10,8 +10,16 @@ class Relaxed
 public:
     constexpr Relaxed(T v = T()) noexcept : word(v) {}
     Relaxed(const Relaxed& other) noexcept : word(other.load()) {}
-    Relaxed& operator=(const Relaxed& other) noexcept { store(other.load()); return *this; }
-    Relaxed& operator=(T v) noexcept { store(v); return *this; }
+    Relaxed& operator=(const Relaxed& other) noexcept
+    {
+        store(other.load());
+        return *this;
+    }
+    Relaxed& operator=(T v) noexcept
+    {
+        store(v);
+        return *this;
+    }
     operator T() const noexcept { return load(); }
 
     T load() const noexcept { return word.load(std::memory_order_relaxed); }

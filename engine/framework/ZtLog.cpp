@@ -146,13 +146,13 @@ void LogFileSink(void* sinkData, int /*level: the file takes every line*/, const
         fwrite(line, 1, strlen(line), f);
 }
 
-#define ZT_LOG_ENTRY(fnName, level)                     \
+#define ZT_LOG_ENTRY(fnName, level)                    \
     void fnName(const char* tag, const char* fmt, ...) \
-    {                                                   \
-        va_list args;                                   \
-        va_start(args, fmt);                            \
-        LogMessageV(tag, level, fmt, args);             \
-        va_end(args);                                   \
+    {                                                  \
+        va_list args;                                  \
+        va_start(args, fmt);                           \
+        LogMessageV(tag, level, fmt, args);            \
+        va_end(args);                                  \
     }
 
 ZT_LOG_ENTRY(LogAlways, kLogAlways)

@@ -4,11 +4,11 @@
 // costs one comparison:   if (LogLevel >= kLogInfo) LogInfo("ZtfxC", "Reset()");
 // The entry points themselves never test the level.
 #pragma once
+#include "PlatLocalTime.h"
+#include "framework/Relaxed.h"
 #include <cstdarg>
 #include <cstdint>
 #include <string>
-#include "PlatLocalTime.h"
-#include "framework/Relaxed.h"
 
 // Levels of the entry points below. A line is written when its level is at
 // most LogLevel; a LogLevel of kLogAlways writes only the LogAlways lines.

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "framework/Fx.h"
 #include "PlatCounter.h"
+#include "framework/Fx.h"
 #include "framework/ZtLog.h"
 
 bool ZtfxContext::Equals(const ZtfxContext* other) const

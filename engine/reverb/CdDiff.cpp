@@ -13,14 +13,14 @@ namespace
 constexpr float kReferenceRate = 44100.0f;  // Hz at which the delays below were tuned
 constexpr int kRightStage1 = 163;           // samples at 44100 Hz
 constexpr int kLeftStage1 = 286;
-constexpr int kChainSpan = 759;             // both stages of a chain together
+constexpr int kChainSpan = 759;  // both stages of a chain together
 constexpr double kInterpSeconds = 0.03;
 constexpr float kCoeff1PerDiffusion = 0.375f;   // coefficient 1 at "Diffusion" 0.5
 constexpr float kCoeff2PerDiffusion = 0.3125f;  // coefficient 2 at "Diffusion" 0.5
 
 int32_t Scaled(int samplesAt44k, float scale)
 {
-    return (int32_t)((float)samplesAt44k * scale);
+    return (int32_t) ((float) samplesAt44k * scale);
 }
 
 void SetDiffusion(FxParam* param, Fx* owner)
@@ -32,7 +32,7 @@ void SetDiffusion(FxParam* param, Fx* owner)
     d->StartInterp();
 }
 
-} // namespace
+}  // namespace
 
 CdDiff::CdDiff(float sampleRate)
     : InterpTabFx(sampleRate, "CdDiff", 2)
@@ -50,8 +50,8 @@ CdDiff::CdDiff(float sampleRate)
     leftTap1 = leftBase + Scaled(kLeftStage1, scale);
     leftTap2 = leftBase + Scaled(kChainSpan, scale);
 
-    interpLength = (unsigned)((double)sampleRate * kInterpSeconds);
-    interpRecip = interpLength != 0 ? 1.0f / (float)interpLength : 0.0f;
+    interpLength = (unsigned) ((double) sampleRate * kInterpSeconds);
+    interpRecip = interpLength != 0 ? 1.0f / (float) interpLength : 0.0f;
 
     diffusion.Init(this, "Diffusion", 0.0f, 1.0f, 0.5f, SetDiffusion, true);
     Reset();
@@ -104,7 +104,7 @@ inline __m128 ChainGroup(float* r, int32_t i, int32_t in, int32_t tap1, int32_t 
     _mm_storeu_ps(pTap2, y2);
     return y2;
 }
-} // namespace
+}  // namespace
 #endif
 
 template <bool Interp>
@@ -129,8 +129,7 @@ void CdDiff::Render(float** in, float** out, unsigned n)
 #if CALDRINE_SSE2
     // Steady coefficients and stage delays of at least four frames: four frames at
     // a time wherever none of the six runs of positions wraps around the ring.
-    const bool grouped = !Interp && rightTap1 - rightIn >= 4 && rightTap2 - rightTap1 >= 4 && leftTap1 - leftIn >= 4
-                         && leftTap2 - leftTap1 >= 4;
+    const bool grouped = !Interp && rightTap1 - rightIn >= 4 && rightTap2 - rightTap1 >= 4 && leftTap1 - leftIn >= 4 && leftTap2 - leftTap1 >= 4;
     const __m128 gc1 = _mm_set1_ps(coeff1.current);
     const __m128 gc2 = _mm_set1_ps(coeff2.current);
 #endif
@@ -138,9 +137,7 @@ void CdDiff::Render(float** in, float** out, unsigned n)
     for (unsigned j = 0; j < n;)
     {
 #if CALDRINE_SSE2
-        if (grouped && j + 4 <= n && ((i + rightIn) & kRingMask) >= 3 && ((i + rightTap1) & kRingMask) >= 3
-            && ((i + rightTap2) & kRingMask) >= 3 && ((i + leftIn) & kRingMask) >= 3
-            && ((i + leftTap1) & kRingMask) >= 3 && ((i + leftTap2) & kRingMask) >= 3)
+        if (grouped && j + 4 <= n && ((i + rightIn) & kRingMask) >= 3 && ((i + rightTap1) & kRingMask) >= 3 && ((i + rightTap2) & kRingMask) >= 3 && ((i + leftIn) & kRingMask) >= 3 && ((i + leftTap1) & kRingMask) >= 3 && ((i + leftTap2) & kRingMask) >= 3)
         {
             // The right chain runs first over all four frames: the left chain's first
             // stage stores on the positions where the right chain reads its second

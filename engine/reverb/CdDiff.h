@@ -5,8 +5,8 @@
 // Lifecycle: the constructor allocates the ring; Clear, Reset and processing never
 // allocate, lock or log.
 #pragma once
-#include <cstdint>
 #include "framework/Fx.h"
+#include <cstdint>
 
 class CdDiff : public InterpTabFx
 {
@@ -21,12 +21,12 @@ public:
     void ProcessInterp(float** in, float** out, unsigned n) override;
     void ProcessSteady(float** in, float** out, unsigned n) override;
 
-    float scale;        // sample rate / 44100: the delays were tuned at 44100 Hz
-    float* ring;        // kRingSize floats shared by both chains
-    int32_t writeIndex; // runs down by one per frame, wrapping from -1 to kRingMask
-    int32_t leftBase;   // first ring position after the right chain's span
-    InterpValue coeff1; // allpass coefficient of the first stages
-    InterpValue coeff2; // allpass coefficient of the second stages
+    float scale;         // sample rate / 44100: the delays were tuned at 44100 Hz
+    float* ring;         // kRingSize floats shared by both chains
+    int32_t writeIndex;  // runs down by one per frame, wrapping from -1 to kRingMask
+    int32_t leftBase;    // first ring position after the right chain's span
+    InterpValue coeff1;  // allpass coefficient of the first stages
+    InterpValue coeff2;  // allpass coefficient of the second stages
     int32_t rightIn;
     int32_t rightTap1;
     int32_t rightTap2;

@@ -5,19 +5,19 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "dsp/Sse2.h"
-#include "reverb/CdDiff.h"
-#include "reverb/CdLateClassFx.h"
-#include "reverb/CdLateFx.h"
 #include "dsp/DelayLineSet.h"
 #include "dsp/DspUtil.h"
-#include "reverb/EarlyReflections.h"
-#include "reverb/EnvelopeFollower.h"
 #include "dsp/EqObjInterp.h"
 #include "dsp/GainRamp.h"
 #include "dsp/PeakMeter.h"
-#include "reverb/ReflectionPatternTable.h"
+#include "dsp/Sse2.h"
 #include "framework/ZtLog.h"
+#include "reverb/CdDiff.h"
+#include "reverb/CdLateClassFx.h"
+#include "reverb/CdLateFx.h"
+#include "reverb/EarlyReflections.h"
+#include "reverb/EnvelopeFollower.h"
+#include "reverb/ReflectionPatternTable.h"
 
 // Without SSE2 the two input-damping shelves run one after the other through
 // EqObjInterp::Process.
@@ -25,8 +25,8 @@
 
 namespace
 {
-constexpr double kInterpSeconds = 0.004;    // every ramp and crossfade of the effect
-constexpr double kMaxDelaySeconds = 0.5;    // dry and wet pre-delays, early reflections
+constexpr double kInterpSeconds = 0.004;  // every ramp and crossfade of the effect
+constexpr double kMaxDelaySeconds = 0.5;  // dry and wet pre-delays, early reflections
 
 CdFx* AsCdFx(Fx* fx) { return static_cast<CdFx*>(fx); }
 CdFx* AsCdFx(InterpFx* fx) { return static_cast<CdFx*>(fx); }
@@ -49,8 +49,7 @@ void MixGains(float p, float* first, float* other)
 void RunInputDamping(EqObjInterp* lo, EqObjInterp* hi, float** out, unsigned n)
 {
 #if CALDRINE_SSE2
-    const bool steady = lo->remaining == 0 && hi->remaining == 0 && lo->heldFlag == 0 && hi->heldFlag == 0
-                        && lo->numChannels == 2 && hi->numChannels == 2;
+    const bool steady = lo->remaining == 0 && hi->remaining == 0 && lo->heldFlag == 0 && hi->heldFlag == 0 && lo->numChannels == 2 && hi->numChannels == 2;
     if (steady)
     {
         const EqCoeffs& c = lo->coeffs;

@@ -8,9 +8,9 @@
 // four). Processing logs only at debug level, when an input damping value
 // changes.
 #pragma once
-#include <cstdint>
 #include "framework/Fx.h"
 #include "reverb/DampSpec.h"
+#include <cstdint>
 
 class CdLateFx;
 class CdDiff;
@@ -73,10 +73,10 @@ public:
     GainRamp* outputGain = nullptr;
     EnvelopeFollower* envelope = nullptr;
     PeakMeter* meter = nullptr;
-    GainRamp* bypassRamp = nullptr;   // share of the plain input in the "Enable" fade
-    GainRamp* effectRamp = nullptr;   // share of the effect
-    GainRamp* envOnRamp = nullptr;    // share of the gated wet signal
-    GainRamp* envOffRamp = nullptr;   // share of the ungated wet signal
+    GainRamp* bypassRamp = nullptr;  // share of the plain input in the "Enable" fade
+    GainRamp* effectRamp = nullptr;  // share of the effect
+    GainRamp* envOnRamp = nullptr;   // share of the gated wet signal
+    GainRamp* envOffRamp = nullptr;  // share of the ungated wet signal
     int32_t workLength = kWorkFrames;
     // 0,1 early part (later the ungated wet signal); 2,3 dry path; 4,5 bypass
     // share; 6 envelope gain.

@@ -10,16 +10,18 @@ const float kHallTapGains[5] = { 0.875f, -0.375f, 0.375f, 0.156f, -0.375f };
 namespace
 {
 // (decay s at nominal size, gain of one pass through a ring's feedback path)
+// clang-format off
 const BreakpointPair kHallDecayPairs[] = {
     { 1.08f, 0.0f },  { 1.29f, 0.1f },  { 1.67f, 0.2f },  { 2.19f, 0.3f },  { 2.48f, 0.4f },  { 3.13f, 0.5f },
     { 4.29f, 0.6f },  { 5.91f, 0.7f },  { 7.0f, 0.8f },   { 13.0f, 0.85f }, { 21.0f, 0.9f },  { 25.0f, 0.92f },
     { 33.0f, 0.94f }, { 49.0f, 0.96f }, { 60.0f, 0.97f }, { 82.0f, 0.98f }, { 180.0f, 0.99f },
 };
+// clang-format on
 constexpr int32_t kHallDecayPairCount = (int32_t) (sizeof(kHallDecayPairs) / sizeof(kHallDecayPairs[0]));
 
 constexpr float kHallInterpSeconds = 0.02f;
 constexpr float kControlBlockSeconds = 0.002857143f;  // 1 / 350: the oscillators' control rate
-constexpr int32_t kModSourceOffset = 3;  // frames from the innermost line's head to the modulation source
+constexpr int32_t kModSourceOffset = 3;               // frames from the innermost line's head to the modulation source
 
 // Segment boundaries at 44100 Hz and scale 1, frames after each ring's head:
 // allpass 1 end, allpass 2 end, nested head, nested inner end, nested outer end,
@@ -226,8 +228,7 @@ void CdHall<N>::Render(float** in, float** out, unsigned n)
     FrameGains k = CurrentGains();
     typename Core::SteadyShelves shelves = this->BeginSteadyShelves();
 
-    this->template RunFrames<kHallCells>(pos, cells, n, [&](float* b, const ptrdiff_t* off, unsigned i)
-                                                            CALDRINE_FRAME_LAMBDA {
+    const auto frame = [&](float* b, const ptrdiff_t* off, unsigned i) CALDRINE_FRAME_LAMBDA {
         if constexpr (Interp)
         {
             this->StepValues();
@@ -278,7 +279,8 @@ void CdHall<N>::Render(float** in, float** out, unsigned n)
 
         if constexpr (Interp)
             this->StepShelves();
-    });
+    };
+    this->template RunFrames<kHallCells>(pos, cells, n, frame);
     if constexpr (!Interp)
         this->KeepSteadyShelves(shelves);
 }

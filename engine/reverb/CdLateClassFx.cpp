@@ -5,6 +5,7 @@
 // 256 (value, delta) pairs to six decimals; the delta of the last entry wraps to
 // the first value. The first quarter cycle is repeated after the end, so the
 // cosine table is the same data read a quarter cycle on.
+// clang-format off
 const float kLateSineTable[kLateTableFloats] = {
     0.500000f, 0.012271f, 0.512271f, 0.012263f, 0.524534f, 0.012248f, 0.536782f, 0.012227f,
     0.549009f, 0.012196f, 0.561205f, 0.012160f, 0.573365f, 0.012116f, 0.585481f, 0.012064f,
@@ -87,6 +88,7 @@ const float kLateSineTable[kLateTableFloats] = {
     0.990393f, 0.002246f, 0.992639f, 0.001949f, 0.994588f, 0.001652f, 0.996240f, 0.001352f,
     0.997592f, 0.001053f, 0.998645f, 0.000753f, 0.999398f, 0.000451f, 0.999849f, 0.000151f,
 };
+// clang-format on
 
 const float* const kLateCosineTable = kLateSineTable + kLateQuarterFloats;
 

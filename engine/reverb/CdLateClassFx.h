@@ -41,18 +41,18 @@ extern const float* const kLateCosineTable;
 // currently asks for: d whole frames plus the fraction f.
 struct CdLateOsc
 {
-    float value = 0.0f;           // last table value, 0..1
-    float rate = 1.0f;            // Hz
-    float controlRate = 350.0f;   // control blocks per second
+    float value = 0.0f;             // last table value, 0..1
+    float rate = 1.0f;              // Hz
+    float controlRate = 350.0f;     // control blocks per second
     float increment = 0.73142856f;  // table steps per control block: 256 rate / 350
-    float phase = 0.0f;           // 0..256
+    float phase = 0.0f;             // 0..256
     const float* table = nullptr;
     int32_t tableSize = 256;
     float tableSizeF = 256.0f;
-    float frac = 0.0f;            // f
-    float oneMinusFrac = 1.0f;    // 1 - f
-    int32_t delay = 0;            // d
-    int32_t delayPlusOne = 1;     // d + 1
+    float frac = 0.0f;          // f
+    float oneMinusFrac = 1.0f;  // 1 - f
+    int32_t delay = 0;          // d
+    int32_t delayPlusOne = 1;   // d + 1
 
     void SetRate(float r)
     {
@@ -145,8 +145,7 @@ public:
     };
     ShelfStateCopy CopyShelfStates() const
     {
-        return { { lowState1[0], lowState1[1] }, { highState1[0], highState1[1] },
-                 { lowState2[0], lowState2[1] }, { highState2[0], highState2[1] } };
+        return { { lowState1[0], lowState1[1] }, { highState1[0], highState1[1] }, { lowState2[0], lowState2[1] }, { highState2[0], highState2[1] } };
     }
     void KeepShelfStates(const ShelfStateCopy& c)
     {

@@ -9,8 +9,8 @@
 #pragma once
 #include <cstdint>
 
-#include "reverb/CdLateClassFx.h"
 #include "framework/Fx.h"
+#include "reverb/CdLateClassFx.h"
 
 struct GainRamp;
 

@@ -8,10 +8,12 @@
 namespace
 {
 // (decay s at nominal size, gain of one pass through a half's feedback path)
+// clang-format off
 const BreakpointPair kPlateDecayPairs[] = {
     { 1.07f, 0.0f }, { 1.57f, 0.2f }, { 2.11f, 0.3f }, { 2.79f, 0.4f }, { 3.6f, 0.5f },  { 4.75f, 0.6f },
     { 6.52f, 0.7f }, { 9.0f, 0.8f },  { 11.0f, 0.85f }, { 17.0f, 0.9f }, { 22.0f, 0.92f }, { 34.0f, 0.952f },
 };
+// clang-format on
 constexpr int32_t kPlateDecayPairCount = (int32_t) (sizeof(kPlateDecayPairs) / sizeof(kPlateDecayPairs[0]));
 
 constexpr float kPlateInterpSeconds = 0.004f;
@@ -29,16 +31,20 @@ struct PlateTap
     float sign;
     bool groupA;
 };
+// clang-format off
 constexpr PlateTap kTapsLeft[7] = {
     { 1763.0f, 2, 1.0f, true },   { 5776.0f, 2, 1.0f, true },   { 10453.0f, 2, -1.0f, false },
     { 14511.0f, 2, 1.0f, false }, { 3969.0f, 1, -1.0f, true },  { 7895.0f, 1, -1.0f, false },
     { 11864.0f, 1, -1.0f, false },
 };
+// clang-format on
+// clang-format off
 constexpr PlateTap kTapsRight[7] = {
     { 1543.0f, 1, 1.0f, true },   { 6394.0f, 1, 1.0f, true },   { 9438.0f, 1, -1.0f, false },
     { 14246.0f, 1, 1.0f, false }, { 4497.0f, 2, -1.0f, true },  { 8114.0f, 2, -1.0f, false },
     { 11733.0f, 2, -1.0f, false },
 };
+// clang-format on
 
 inline int32_t Trunc(float n, float scaledRatio) { return (int32_t) (n * scaledRatio); }
 }  // namespace
@@ -256,8 +262,7 @@ void CdPlate<N>::Render(float** in, float** out, unsigned n)
     FrameGains k = CurrentGains();
     typename Core::SteadyShelves shelves = this->BeginSteadyShelves();
 
-    this->template RunFrames<kPlateCells>(pos, kPlateCells, n, [&](float* b, const ptrdiff_t* o, unsigned i)
-                                                                    CALDRINE_FRAME_LAMBDA {
+    const auto frame = [&](float* b, const ptrdiff_t* o, unsigned i) CALDRINE_FRAME_LAMBDA {
         if constexpr (Interp)
         {
             this->StepValues();
@@ -299,7 +304,8 @@ void CdPlate<N>::Render(float** in, float** out, unsigned n)
 
         if constexpr (Interp)
             this->StepShelves();
-    });
+    };
+    this->template RunFrames<kPlateCells>(pos, kPlateCells, n, frame);
     if constexpr (!Interp)
         this->KeepSteadyShelves(shelves);
 }

@@ -32,7 +32,7 @@ void ComputeTaps(EarlyReflections* er)
         {
             // Single-precision product, rounded to the nearest sample in double.
             const float exact = times[c][j] * er->sampleRate * er->currentSize;
-            const int32_t d = (int32_t)((double)exact + 0.5);
+            const int32_t d = (int32_t) ((double) exact + 0.5);
             if (d < er->maxDelay)
             {
                 er->tapDelays[c][j] = d;
@@ -69,11 +69,11 @@ inline void WriteFrames(EarlyReflections* er, float* line, int32_t w, const floa
 {
     const int32_t length = er->bufferLength;
     const int32_t first = length - w < n ? length - w : n;
-    std::memcpy(line + w, x, sizeof(float) * (size_t)first);
+    std::memcpy(line + w, x, sizeof(float) * (size_t) first);
     if (first < n)
-        std::memcpy(line, x + first, sizeof(float) * (size_t)(n - first));
+        std::memcpy(line, x + first, sizeof(float) * (size_t) (n - first));
     if (w < kSumFrames || first < n)
-        std::memcpy(line + length, line, sizeof(float) * (size_t)kSumFrames);
+        std::memcpy(line + length, line, sizeof(float) * (size_t) kSumFrames);
 }
 
 // Each frame's sum is formed exactly as one running sum over the taps in their
@@ -175,7 +175,7 @@ void StartChange(EarlyReflections* er)
     er->changeState = 1;
 }
 
-} // namespace
+}  // namespace
 
 int GetReflectionTaps(float size, int patternIndex, float* timesOut, float* gainsOut)
 {
@@ -207,8 +207,8 @@ EarlyReflections* CreateEarlyReflections(float sampleRate, float maxTimeSeconds)
     er->numChannels = 2;
     er->maxTaps = kReflectionMaxTaps;
     er->sampleRate = sampleRate;
-    er->fadeBufferLength = (int32_t)((double)sampleRate * kInitialFadeSeconds);
-    er->maxDelay = (int32_t)(sampleRate * maxTimeSeconds);
+    er->fadeBufferLength = (int32_t) ((double) sampleRate * kInitialFadeSeconds);
+    er->maxDelay = (int32_t) (sampleRate * maxTimeSeconds);
     // Room for a tap pass to store its frames before reading the longest tap.
     er->bufferLength = 1;
     while (er->bufferLength < er->maxDelay + kSumFrames)
@@ -219,10 +219,10 @@ EarlyReflections* CreateEarlyReflections(float sampleRate, float maxTimeSeconds)
     for (int c = 0; c < 2; ++c)
     {
         er->tapCounts[c] = 0;
-        er->delayLines[c] = static_cast<float*>(std::calloc((size_t)(er->bufferLength + kSumFrames), sizeof(float)));
+        er->delayLines[c] = static_cast<float*>(std::calloc((size_t) (er->bufferLength + kSumFrames), sizeof(float)));
         er->tapDelays[c] = static_cast<int32_t*>(std::calloc(kReflectionMaxTaps, sizeof(int32_t)));
         er->tapGains[c] = static_cast<float*>(std::calloc(kReflectionMaxTaps, sizeof(float)));
-        er->fadeBuffers[c] = static_cast<float*>(std::calloc((size_t)(er->fadeBufferLength > 0 ? er->fadeBufferLength : 1), sizeof(float)));
+        er->fadeBuffers[c] = static_cast<float*>(std::calloc((size_t) (er->fadeBufferLength > 0 ? er->fadeBufferLength : 1), sizeof(float)));
         ok = ok && er->delayLines[c] && er->tapDelays[c] && er->tapGains[c] && er->fadeBuffers[c];
     }
     er->currentSize = 1.0f;
@@ -260,7 +260,7 @@ void FreeEarlyReflections(EarlyReflections* er)
 void ClearEarlyReflections(EarlyReflections* er)
 {
     for (int c = 0; c < 2; ++c)
-        std::memset(er->delayLines[c], 0, sizeof(float) * (size_t)(er->bufferLength + kSumFrames));
+        std::memset(er->delayLines[c], 0, sizeof(float) * (size_t) (er->bufferLength + kSumFrames));
 }
 
 void SetReflectionPattern(EarlyReflections* er, const ReflectionPattern* pattern)
@@ -307,15 +307,15 @@ void SetReflectionSizeNow(EarlyReflections* er, float size)
 void SetReflectionFadeLength(EarlyReflections* er, int32_t samples)
 {
     er->fadeLength = samples;
-    er->inputFade->rampLength = (unsigned)samples;
-    er->tapFade->rampLength = (unsigned)samples;
+    er->inputFade->rampLength = (unsigned) samples;
+    er->tapFade->rampLength = (unsigned) samples;
     if (samples > er->fadeBufferLength)
     {
         // Contents need not survive: a fade stage writes the buffer before reading it.
         for (int c = 0; c < 2; ++c)
         {
             std::free(er->fadeBuffers[c]);
-            er->fadeBuffers[c] = static_cast<float*>(std::malloc(sizeof(float) * (size_t)samples));
+            er->fadeBuffers[c] = static_cast<float*>(std::malloc(sizeof(float) * (size_t) samples));
         }
         er->fadeBufferLength = samples;
     }
@@ -340,10 +340,10 @@ void ProcessEarlyReflections(EarlyReflections* er, float* const* inputs, float* 
         const int m = er->fadeRemaining < left ? er->fadeRemaining : left;
         // The faded input is taken before the taps write the outputs, which may be
         // the inputs.
-        GainRamp::Process(er->inputFade, in, er->fadeBuffers, (unsigned)m);
+        GainRamp::Process(er->inputFade, in, er->fadeBuffers, (unsigned) m);
         SumTaps(er, in, out, m);
-        GainRamp::Process(er->tapFade, out, out, (unsigned)m);
-        AddChannels(out, er->fadeBuffers, 2, (unsigned)m);
+        GainRamp::Process(er->tapFade, out, out, (unsigned) m);
+        AddChannels(out, er->fadeBuffers, 2, (unsigned) m);
         for (int c = 0; c < 2; ++c)
         {
             in[c] += m;

@@ -9,8 +9,8 @@
 // ProcessEarlyReflections never allocate, lock or log. All on one thread at a time
 // (the audio thread once running), except GetReflectionTaps.
 #pragma once
-#include <cstdint>
 #include "reverb/ReflectionPatternTable.h"
+#include <cstdint>
 
 struct GainRamp;
 
@@ -25,24 +25,24 @@ struct EarlyReflections
     int32_t writePos;          // shared by both channels
     int32_t fadeBufferLength;  // capacity of the fade buffers in samples; only grows
     float* fadeBuffers[2];
-    int32_t tapCounts[2];      // active taps per channel
-    int32_t maxTaps;           // per channel: 64
-    int32_t* tapDelays[2];     // maxTaps delays in samples each
-    float* tapGains[2];        // maxTaps gains each
-    ReflectionPattern current; // the pattern the taps follow (outside fade stage 1)
+    int32_t tapCounts[2];       // active taps per channel
+    int32_t maxTaps;            // per channel: 64
+    int32_t* tapDelays[2];      // maxTaps delays in samples each
+    float* tapGains[2];         // maxTaps gains each
+    ReflectionPattern current;  // the pattern the taps follow (outside fade stage 1)
     float currentSize;
-    ReflectionPattern pending; // the latest requested pattern and size
+    ReflectionPattern pending;  // the latest requested pattern and size
     float pendingSize;
-    int32_t pendingFlag;       // a change waits to be started
-    GainRamp* inputFade;       // share of the plain input during a change
-    GainRamp* tapFade;         // share of the taps during a change
-    int32_t fadeRemaining;     // samples left in the current fade stage
-    int32_t fadeLength;        // samples per fade stage
-    int32_t changeState;       // 0 idle, 1 old taps fading out, 2 new taps fading in
+    int32_t pendingFlag;    // a change waits to be started
+    GainRamp* inputFade;    // share of the plain input during a change
+    GainRamp* tapFade;      // share of the taps during a change
+    int32_t fadeRemaining;  // samples left in the current fade stage
+    int32_t fadeLength;     // samples per fade stage
+    int32_t changeState;    // 0 idle, 1 old taps fading out, 2 new taps fading in
 };
 
-constexpr int kReflectionMaxTaps = 64;       // per channel
-constexpr int kReflectionMaxTapsOut = 128;   // both channels, for GetReflectionTaps
+constexpr int kReflectionMaxTaps = 64;      // per channel
+constexpr int kReflectionMaxTapsOut = 128;  // both channels, for GetReflectionTaps
 
 // Taps of a pattern at a size, for displays: left channel first, then as many right
 // taps as still fit in kReflectionMaxTapsOut. Times in seconds (pattern time x size,
@@ -59,8 +59,8 @@ void ClearEarlyReflections(EarlyReflections* er);
 
 void SetReflectionPattern(EarlyReflections* er, const ReflectionPattern* pattern);      // at once
 void RequestReflectionPattern(EarlyReflections* er, const ReflectionPattern* pattern);  // crossfaded
-void SetReflectionSize(EarlyReflections* er, float size);     // crossfaded when a fade length is set
-void SetReflectionSizeNow(EarlyReflections* er, float size);  // at once
+void SetReflectionSize(EarlyReflections* er, float size);                               // crossfaded when a fade length is set
+void SetReflectionSizeNow(EarlyReflections* er, float size);                            // at once
 // Allocates when samples exceeds the fade buffer length (see above).
 void SetReflectionFadeLength(EarlyReflections* er, int32_t samples);
 

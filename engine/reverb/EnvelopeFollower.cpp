@@ -20,10 +20,10 @@ float TimeCoeff(float sampleRate, float ms)
 
 void UpdateHoldLength(EnvelopeFollower* f)
 {
-    f->holdLength = (int32_t)(f->attackMs * f->sampleRate / 1000.0f + f->sampleRate * f->holdMs / 1000.0f);
+    f->holdLength = (int32_t) (f->attackMs * f->sampleRate / 1000.0f + f->sampleRate * f->holdMs / 1000.0f);
 }
 
-} // namespace
+}  // namespace
 
 EnvelopeFollower* CreateEnvelopeFollower(float sampleRate)
 {
@@ -62,7 +62,7 @@ void ClearEnvelopeFollower(EnvelopeFollower* follower)
 
 void SetEnvelopeThreshold(EnvelopeFollower* follower, float decibels)
 {
-    follower->threshold = (float)std::pow(10.0, (double)decibels / 20.0);
+    follower->threshold = (float) std::pow(10.0, (double) decibels / 20.0);
 }
 
 void SetEnvelopeAttack(EnvelopeFollower* follower, float milliseconds)
@@ -89,7 +89,7 @@ void ProcessEnvelopeFollower(EnvelopeFollower* follower, float* const* inputs, f
     EnvelopeFollower* f = follower;
     const int channels = f->numChannels;
     const float threshold = f->threshold;
-    const double attack = (double)f->attackCoeff;
+    const double attack = (double) f->attackCoeff;
     const float release = f->releaseCoeff;
     float env = f->envelope;
 
@@ -114,7 +114,7 @@ void ProcessEnvelopeFollower(EnvelopeFollower* follower, float* const* inputs, f
         if (f->open == 1)
         {
             --f->holdCounter;
-            env = (float)((double)env + (1.0 - (double)env) * attack);
+            env = (float) ((double) env + (1.0 - (double) env) * attack);
             // At or below zero rather than exactly zero: with a hold length of 0
             // (times not yet set) the counter goes negative and the gate would
             // otherwise never close.

@@ -5,23 +5,23 @@
 // Lifecycle: CreateEnvelopeFollower allocates; Clear, the setters and Process
 // never allocate, lock or log.
 #pragma once
-#include <cstdint>
 #include "framework/Relaxed.h"
+#include <cstdint>
 
 struct EnvelopeFollower
 {
     int32_t numChannels;
-    float sampleRate;        // Hz
-    float threshold;         // linear amplitude
+    float sampleRate;  // Hz
+    float threshold;   // linear amplitude
     float attackMs;
     float attackCoeff;
     float releaseMs;
     float releaseCoeff;
-    float envelope;          // current gain, 0..1
+    float envelope;  // current gain, 0..1
     float holdMs;
-    int32_t open;            // 1 while the gate is opening or held
-    int32_t holdCounter;     // samples left before the gate starts to close
-    int32_t holdLength;      // samples of attack plus hold
+    int32_t open;         // 1 while the gate is opening or held
+    int32_t holdCounter;  // samples left before the gate starts to close
+    int32_t holdLength;   // samples of attack plus hold
     // Meter hand-over: the audio thread raises the peaks and counts frames; the
     // editor's meter timer reads and resets them (under the processor's lock, which
     // processing does not take). A peak landing between a read and its reset is

@@ -5,9 +5,10 @@
 namespace
 {
 
-constexpr float At44k(int samples) { return (float)samples / 44100.0f; }
-constexpr float Q15(int gain) { return (float)gain / 32768.0f; }
+constexpr float At44k(int samples) { return (float) samples / 44100.0f; }
+constexpr float Q15(int gain) { return (float) gain / 32768.0f; }
 
+// clang-format off
 // The plain input: one tap at time 0 per channel.
 const float kAnechoicTimes[1] = { 0.0f };
 const float kAnechoicGains[1] = { 1.0f };
@@ -351,7 +352,7 @@ const float kPingPongRightTimes[3] = { 0.05f, 0.15f, 0.25f };
 const float kPingPongRightGains[3] = { 1.0f, 0.5f, 0.25f };
 const ReflectionPattern kPingPong = { 3, kPingPongLeftTimes, kPingPongLeftGains, 3, kPingPongRightTimes, kPingPongRightGains };
 
-} // namespace
+}  // namespace
 
 const ReflectionPatternEntry ReflectionPatternTable[kReflectionPatternCount] = {
     { "Anechoic", &kAnechoic },
@@ -368,3 +369,4 @@ const ReflectionPatternEntry ReflectionPatternTable[kReflectionPatternCount] = {
     { "Echo", &kEcho },
     { "Ping-pong", &kPingPong },
 };
+// clang-format on

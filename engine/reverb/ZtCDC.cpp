@@ -7,12 +7,12 @@
 
 #include "dsp/DspUtil.h"
 #include "dsp/EqObjInterp.h"
+#include "framework/ZtLog.h"
 #include "reverb/CdFx.h"
 #include "reverb/CdLateClassFx.h"
 #include "reverb/CdLateFx.h"
 #include "reverb/EarlyReflections.h"
 #include "reverb/ReflectionPatternTable.h"
-#include "framework/ZtLog.h"
 
 // ---------------------------------------------------------------- choice units
 

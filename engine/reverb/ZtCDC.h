@@ -5,9 +5,9 @@
 // Real-time: RunEffect allocates only on the mono-output path, when a block is
 // longer than every block before it (the second effect output grows).
 #pragma once
+#include "framework/ZtfxC.h"
 #include "reverb/CdFx.h"
 #include "reverb/CdParamIndex.h"
-#include "framework/ZtfxC.h"
 
 class CdFx;
 
@@ -16,9 +16,9 @@ constexpr int kRequestPeakMeters = 101;
 
 struct RequestPeakMeters
 {
-    float leftDb;   // output level since the last read, dB (kSilenceDb for silence)
+    float leftDb;  // output level since the last read, dB (kSilenceDb for silence)
     float rightDb;
-    int updated;    // 1 when frames were metered since the last read, else 0
+    int updated;  // 1 when frames were metered since the last read, else 0
 };
 
 // Exponent on the "Late Decay" knob position: puts 2.5 s at the middle.

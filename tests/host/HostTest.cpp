@@ -177,12 +177,12 @@ juce::AudioBuffer<float> Stereo(const juce::AudioBuffer<float>& in)
     return b;
 }
 
-const char* const kNames[27] = { "Enable",        "ReflType",      "ReflSize",       "EDamp LoFreq",  "EDamp LoGain",
-                                 "EDamp MidGain", "EDamp HiFreq",  "EDamp HiGain",   "Late Alg",      "Late Decay",
-                                 "Late Size",     "LDamp LoFreq",  "LDamp LoScale",  "LDamp MidScale", "LDamp HiFreq",
-                                 "LDamp HiScale", "Env Enable",    "Env Thresh",     "Env Attack",    "Env Hold",
-                                 "Env Release",   "Dry Delay",     "Wet Delay",      "Wet Mix",       "Late Mix",
-                                 "Output Gain",   "Diffusion" };
+const char* const kNames[27] = { "Enable", "ReflType", "ReflSize", "EDamp LoFreq", "EDamp LoGain",
+                                 "EDamp MidGain", "EDamp HiFreq", "EDamp HiGain", "Late Alg", "Late Decay",
+                                 "Late Size", "LDamp LoFreq", "LDamp LoScale", "LDamp MidScale", "LDamp HiFreq",
+                                 "LDamp HiScale", "Env Enable", "Env Thresh", "Env Attack", "Env Hold",
+                                 "Env Release", "Dry Delay", "Wet Delay", "Wet Mix", "Late Mix",
+                                 "Output Gain", "Diffusion" };
 
 class HostTest : public ::testing::Test
 {
@@ -269,7 +269,7 @@ TEST_F(HostTest, StateRestoresByteForByte)
     std::vector<float> values(27);
     for (float& v : values)
         v = (float) rng.nextInt(5) / 4.0f;  // exact in normalised form
-    values[1] = 5.0f / 12.0f;  // the stepped ones on their steps
+    values[1] = 5.0f / 12.0f;               // the stepped ones on their steps
     for (int onOff : { 0, 8, 16 })
         values[(size_t) onOff] = values[(size_t) onOff] < 0.5f ? 0.0f : 1.0f;
     {

@@ -51,6 +51,7 @@ TEST_F(Prefs, StoredTextReadsAsValue)
         const char* stored;  // nullptr: the key is missing
         int expected;
     };
+    // clang-format off
     const Row rows[] = {
         { "InterfaceScale", nullptr, 100 }, { "InterfaceScale", "", 100 },     { "InterfaceScale", "huge", 100 },
         { "InterfaceScale", "-5", 100 },    { "InterfaceScale", "0", 100 },    { "InterfaceScale", "125", 125 },
@@ -65,6 +66,7 @@ TEST_F(Prefs, StoredTextReadsAsValue)
         { "ShowValuePopups", "1", 1 },      { "LockMix", nullptr, 0 },         { "LockMix", "1", 1 },
         { "LockMix", "0", 0 },
     };
+    // clang-format on
     const std::map<juce::String, std::function<int(Cd6Processor&)>> readers = {
         { "InterfaceScale", [](Cd6Processor& p) { return p.getInterfaceScaleSetting(); } },
         { "KnobDragMode", [](Cd6Processor& p) { return p.getKnobDragModeSetting(); } },

@@ -333,7 +333,7 @@ TEST(Processor, SingleNotifyingSetIsOneEditOfItsOwn)
     p->setParamValueNotifyingHost(kCdLateDecay, 0.75f);
     p->setParamPlainValueNotifyingHost(kCdWetMix, 0.25f);
     EXPECT_EQ(edits.events, (std::vector<std::string> { "begin", "changed 9 editor", "end", "begin",
-                                                         "changed 23 editor", "end" }));
+                                                        "changed 23 editor", "end" }));
     ASSERT_EQ(edits.values.size(), 2u);
     EXPECT_EQ(edits.values[0], p->getParamPlainValue(kCdLateDecay));
     EXPECT_EQ(edits.values[1], 0.25f);

@@ -84,7 +84,7 @@ protected:
         bool had;
         std::string old;
     };
-    EnvVar env[2] = {{"HOME", false, {}}, {"XDG_CONFIG_HOME", false, {}}};
+    EnvVar env[2] = { { "HOME", false, {} }, { "XDG_CONFIG_HOME", false, {} } };
     int savedLevel = 0;
     int savedDecor = 0;
     int savedFlush = 0;
@@ -98,8 +98,8 @@ TEST_F(TempSettings, ServicesAcquiredFromManyThreadsEndAtNullAndZero)
     auto prefs = MemoryPrefs(root);  // no "LogLevel": the log stays closed
     constexpr int kThreads = 8;
     constexpr int kRounds = 300;
-    std::atomic<int> failures{0};
-    std::atomic<int> ready{0};
+    std::atomic<int> failures { 0 };
+    std::atomic<int> ready { 0 };
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t)
     {
@@ -217,6 +217,7 @@ TEST_F(TempSettings, FilesLieInTheProductFoldersAndNothingIsCreated)
 TEST(ProductStrings, WrapperNames)
 {
     using P = juce::AudioProcessor;
+    // clang-format off
     const std::pair<P::WrapperType, const char*> rows[] = {
         {P::wrapperType_VST, "VST"},           {P::wrapperType_VST3, "VST3"},
         {P::wrapperType_AudioUnit, "AU"},      {P::wrapperType_AAX, "AAX"},
@@ -224,6 +225,7 @@ TEST(ProductStrings, WrapperNames)
         {P::wrapperType_AudioUnitv3, "unknown"},   {P::wrapperType_Unity, "unknown"},
         {P::wrapperType_LV2, "unknown"},
     };
+    // clang-format on
     for (const auto& [type, name] : rows)
         EXPECT_EQ(getWrapperTypeName(type), juce::String(name)) << name;
 }

@@ -63,17 +63,17 @@ std::vector<Step> MakeScript(rig::Reverb& r, uint32_t seed)
             const FxUIParam* refl = r.wrapper.GetParam(kCdReflType);
             switch (event++ % 6)
             {
-                case 0: s.changes[s.numChanges++] = { kCdLateAlg, 1.0f }; break;
-                case 1:
-                case 2:
-                case 3:
-                    s.changes[s.numChanges++] = { kCdLateSize, size->min + (size->max - size->min) * rng.NextUnit() };
-                    break;
-                case 4:
-                    s.changes[s.numChanges++] = { kCdReflType,
-                                                  std::floor(refl->min + (refl->max - refl->min) * rng.NextUnit() + 0.5f) };
-                    break;
-                default: s.changes[s.numChanges++] = { kCdLateAlg, 0.0f }; break;
+            case 0: s.changes[s.numChanges++] = { kCdLateAlg, 1.0f }; break;
+            case 1:
+            case 2:
+            case 3:
+                s.changes[s.numChanges++] = { kCdLateSize, size->min + (size->max - size->min) * rng.NextUnit() };
+                break;
+            case 4:
+                s.changes[s.numChanges++] = { kCdReflType,
+                                              std::floor(refl->min + (refl->max - refl->min) * rng.NextUnit() + 0.5f) };
+                break;
+            default: s.changes[s.numChanges++] = { kCdLateAlg, 0.0f }; break;
             }
         }
         script.push_back(s);

@@ -25,8 +25,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <iterator>
 #include <string>
@@ -35,8 +35,8 @@
 #include "ProcessorRig.h"
 #include "RealtimeGuard.h"
 #include "SeededRandom.h"
-#include "reverb/ZtCDC.h"
 #include "framework/ZtLog.h"
+#include "reverb/ZtCDC.h"
 
 namespace
 {
@@ -104,12 +104,12 @@ std::vector<Step> MakeScript(Cd6Processor& p, double rate, uint32_t seed)
             Change forced {};
             switch (event++ % 6)
             {
-                case 0: forced = { p.getParameter(kCdLateAlg), Normalised(p, kCdLateAlg, 1.0f) }; break;
-                case 1:
-                case 2:
-                case 3: forced = { p.getParameter(kCdLateSize), rng.NextUnit() }; break;
-                case 4: forced = { p.getParameter(kCdReflType), rng.NextUnit() }; break;
-                default: forced = { p.getParameter(kCdLateAlg), Normalised(p, kCdLateAlg, 0.0f) }; break;
+            case 0: forced = { p.getParameter(kCdLateAlg), Normalised(p, kCdLateAlg, 1.0f) }; break;
+            case 1:
+            case 2:
+            case 3: forced = { p.getParameter(kCdLateSize), rng.NextUnit() }; break;
+            case 4: forced = { p.getParameter(kCdReflType), rng.NextUnit() }; break;
+            default: forced = { p.getParameter(kCdLateAlg), Normalised(p, kCdLateAlg, 0.0f) }; break;
             }
             s.changes[s.numChanges++] = forced;
         }

@@ -22,7 +22,7 @@ std::vector<double> SchroederCurveDb(const float* const* channels, int numChanne
     const double total = frames > 0 ? edc[0] : 0.0;
     for (size_t i = 0; i < frames; ++i)
         edc[i] = (total > 0.0 && edc[i] > 0.0) ? 10.0 * std::log10(edc[i] / total)
-                                                : -std::numeric_limits<double>::infinity();
+                                               : -std::numeric_limits<double>::infinity();
     return edc;
 }
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "DecayMeasure.h"
 #include "reverb/CdHall.h"
 #include "reverb/CdPlate.h"
-#include "DecayMeasure.h"
 
 namespace late
 {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "FactoryPresets.h"
-#include "reverb/ZtCDC.h"
 #include "SeededRandom.h"
+#include "reverb/ZtCDC.h"
 
 namespace rig
 {

@@ -83,7 +83,7 @@ struct Change
     uint64_t frame = 0;  // on the output timeline; 0 for --set
     int index = 0;
     float value = 0.0f;
-    std::string text;    // the argument, for messages
+    std::string text;  // the argument, for messages
 };
 
 struct Options

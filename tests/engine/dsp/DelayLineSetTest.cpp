@@ -13,10 +13,10 @@
 namespace
 {
 
-constexpr int kMaxDelay = 1000;     // frames
-constexpr int kPreFrames = 800;     // frames run at kPreDelay first, so the buffer holds old audio
+constexpr int kMaxDelay = 1000;  // frames
+constexpr int kPreFrames = 800;  // frames run at kPreDelay first, so the buffer holds old audio
 constexpr int kPreDelay = 700;
-constexpr int kSettleFrames = 1500; // the starting delay is jumped to at kPreFrames; the request comes here
+constexpr int kSettleFrames = 1500;  // the starting delay is jumped to at kPreFrames; the request comes here
 constexpr int kTotalFrames = 4000;
 
 // Distinct, smooth values per frame, different per channel, so that a wrong tap
@@ -30,9 +30,9 @@ float Signal(int channel, int j)
 struct Case
 {
     const char* name;
-    int from;         // delay before the request (set by a jump)
-    int request;      // frames asked for
-    unsigned ramp;    // ramp length
+    int from;       // delay before the request (set by a jump)
+    int request;    // frames asked for
+    unsigned ramp;  // ramp length
     bool rampFlag;
     // What a listener hears: a crossfade (old tap out, new tap in) or a jump,
     // and which delay ends up in use.

@@ -28,12 +28,14 @@ TEST(EqDesign, ShelfCoefficientVectors)
         EqSpec spec;
         EqCoeffs expected;  // six significant digits
     };
+    // clang-format off
     const Row rows[] = {
         { "low shelf 200 Hz, -12 dB at 48 kHz", kEqLowShelf, { 48000.0f, 200.0f, 0.0f, -12.0f, 1.0f },
           { 0.987043, -1.94822, 0.961507, -1.94772, 0.949049 } },
         { "high shelf 2000 Hz, -6 dB at 48 kHz", kEqHighShelf, { 48000.0f, 2000.0f, 0.0f, -6.0f, 1.0f },
           { 0.534132, -0.836524, 0.34438, -1.68998, 0.731968 } },
     };
+    // clang-format on
     for (const Row& r : rows)
     {
         const EqCoeffs c = DesignEqSection(r.type, r.spec);
@@ -52,10 +54,11 @@ TEST(EqDesign, ShelfGainsAtDcCornerAndNyquist)
         const char* name;
         int type;
         EqSpec spec;
-        double dc;      // dB
-        double corner;  // dB at the setting's frequency
-        double nyquist; // dB
+        double dc;       // dB
+        double corner;   // dB at the setting's frequency
+        double nyquist;  // dB
     };
+    // clang-format off
     const Row rows[] = {
         { "low shelf -12 dB at 200 Hz, 48 kHz", kEqLowShelf, { 48000.0f, 200.0f, 0.0f, -12.0f, 1.0f }, -12.0, -6.0, 0.0 },
         { "high shelf -6 dB at 2 kHz, 48 kHz", kEqHighShelf, { 48000.0f, 2000.0f, 0.0f, -6.0f, 1.0f }, 0.0, -3.0, -6.0 },
@@ -67,6 +70,7 @@ TEST(EqDesign, ShelfGainsAtDcCornerAndNyquist)
           -6.0206, -9.0206, -12.0206 },
         { "overall gain on a low shelf", kEqLowShelf, { 96000.0f, 300.0f, 0.0f, -12.0f, 2.0f }, -5.9794, 0.0206, 6.0206 },
     };
+    // clang-format on
     for (const Row& r : rows)
     {
         const EqCoeffs c = DesignEqSection(r.type, r.spec);
@@ -162,6 +166,7 @@ TEST(EqDesign, UnknownTypesPassTheInput)
 
 TEST(EqDesign, EverySettingGivesAFiniteSection)
 {
+    // clang-format off
     const EqSpec specs[] = {
         { 48000.0f, 0.0f, 0.0f, 0.0f, 1.0f },      { 48000.0f, -100.0f, 0.0f, -12.0f, 1.0f },
         { 0.0f, 1000.0f, 0.0f, -12.0f, 1.0f },     { 0.0f, -5.0f, 0.0f, 6.0f, 1.0f },
@@ -170,13 +175,13 @@ TEST(EqDesign, EverySettingGivesAFiniteSection)
         { 48000.0f, 1000.0f, -3.0f, -12.0f, 1.0f },{ 48000.0f, 23999.0f, 1e-6f, 12.0f, 1.0f },
         { -48000.0f, 1000.0f, 1.0f, 3.0f, 1.0f },
     };
+    // clang-format on
     for (int type = -1; type <= 12; ++type)
     {
         for (const EqSpec& s : specs)
         {
             const EqCoeffs c = DesignEqSection(type, s);
-            EXPECT_TRUE(std::isfinite(c.b0) && std::isfinite(c.b1) && std::isfinite(c.b2) && std::isfinite(c.a1)
-                        && std::isfinite(c.a2))
+            EXPECT_TRUE(std::isfinite(c.b0) && std::isfinite(c.b1) && std::isfinite(c.b2) && std::isfinite(c.a1) && std::isfinite(c.a2))
                 << "type " << type << ", rate " << s.sampleRate << ", freq " << s.frequency << ", q " << s.q << ", gain "
                 << s.gain;
         }

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "dsp/EqObjInterp.h"
 #include "LogCapture.h"
 #include "SeededRandom.h"
+#include "dsp/EqObjInterp.h"
 
 namespace
 {
@@ -59,8 +59,7 @@ EqObjInterp* Make(int type, const EqSpec& spec, unsigned rampLength)
 
 bool SameSpec(const EqSpec& a, const EqSpec& b)
 {
-    return a.sampleRate == b.sampleRate && a.frequency == b.frequency && a.q == b.q && a.gain == b.gain
-           && a.overallGain == b.overallGain;
+    return a.sampleRate == b.sampleRate && a.frequency == b.frequency && a.q == b.q && a.gain == b.gain && a.overallGain == b.overallGain;
 }
 
 bool SameCoeffs(const EqCoeffs& a, const EqCoeffs& b)
@@ -77,7 +76,12 @@ TEST(EqObjInterp, SmallChangesRampBigChangesCrossfade)
         EqSpec to;
         unsigned rampLength;
         bool ramp;
-        enum { kJump, kCoeffRamp, kCrossfade } expected;
+        enum
+        {
+            kJump,
+            kCoeffRamp,
+            kCrossfade
+        } expected;
     };
     const Row rows[] = {
         { "200 to 300 Hz ramps the coefficients", Shelf(200, -12), Shelf(300, -12), 192, true, Row::kCoeffRamp },
@@ -321,7 +325,7 @@ TEST(EqObjInterp, HeldSettingNeverOverwritesANewerOne)
     EqObjInterp::SetSpec(eq, Shelf(300, -12), true);
     run.Run(eq, 0, 10);
     EqObjInterp::SetSpec(eq, Shelf(250, -12), true);  // held
-    run.Run(eq, 10, 100);  // the ramp ends inside this call
+    run.Run(eq, 10, 100);                             // the ramp ends inside this call
     EXPECT_EQ(eq->remaining, 0u);
     EqObjInterp::SetSpec(eq, Shelf(350, -10), true);  // newest: designed at once
     EXPECT_FALSE(eq->heldFlag) << "a direct design discards the held setting";

@@ -36,6 +36,7 @@ TEST(GainRamp, ChangesFrameByFrame)
         a.insert(a.end(), b.begin(), b.end());
         return a;
     };
+    // clang-format off
     const std::vector<Case> cases = {
         { "ramped 1 to 0 over 4 frames: 1, 0.75, 0.5, 0.25, then exactly 0", 4,
           [](GainRamp* r) {
@@ -103,6 +104,7 @@ TEST(GainRamp, ChangesFrameByFrame)
           },
           { 1.0f, 1.0f, 1.0f } },
     };
+    // clang-format on
     for (const Case& k : cases)
     {
         GainRamp* r = GainRamp::Create();

@@ -8,9 +8,9 @@
 #include <thread>
 #include <vector>
 
-#include "framework/Fx.h"
 #include "LogCapture.h"
 #include "PlatFpControl.h"
+#include "framework/Fx.h"
 
 namespace
 {

@@ -6,9 +6,9 @@
 #include <limits>
 #include <string>
 
+#include "LogCapture.h"
 #include "framework/Fx.h"
 #include "framework/FxUIParam.h"
-#include "LogCapture.h"
 
 namespace
 {
@@ -302,5 +302,5 @@ TEST(TextScanner, ScanFloatGrammar)
     const std::string longWord(300, 'w');
     const char* lp = longWord.c_str();
     EXPECT_EQ(strlen(words.ScanUntil(lp, " ")), 127u);  // kept: capacity - 1
-    EXPECT_EQ(*lp, 0);                                 // consumed: all of it
+    EXPECT_EQ(*lp, 0);                                  // consumed: all of it
 }

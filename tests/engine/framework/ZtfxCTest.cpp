@@ -5,9 +5,9 @@
 #include <limits>
 #include <vector>
 
-#include "framework/Fx.h"
 #include "LogCapture.h"
 #include "PlatFpControl.h"
+#include "framework/Fx.h"
 #include "framework/ZtfxC.h"
 
 namespace
@@ -106,12 +106,14 @@ TEST(ZtfxC, ContextSupported)
         int in, sc, out;
         bool ok;
     };
+    // clang-format off
     const Case cases[] = {
         { 192000, 2, 0, 2, true },    { 192000.02f, 2, 0, 2, false }, { 48000, 3, 0, 2, false },
         { 48000, 1, 5, 1, true },     { 48000, 2, 0, 3, false },      { 8000, 2, 0, 2, true },
         { 7999, 2, 0, 2, false },     { 0, 2, 0, 2, false },          { -48000, 2, 0, 2, false },
         { nan, 2, 0, 2, false },      { inf, 2, 0, 2, false },        { 44100, 1, 0, 2, true },
     };
+    // clang-format on
     ProbeWrapper w;
     for (const Case& c : cases)
     {

@@ -5,8 +5,8 @@
 #include <memory>
 #include <vector>
 
-#include "reverb/CdDiff.h"
 #include "SeededRandom.h"
+#include "reverb/CdDiff.h"
 
 namespace
 {
@@ -22,12 +22,12 @@ struct Stereo
 Stereo Render(CdDiff& d, const Stereo& in, int block)
 {
     Stereo out { in.left, in.right };
-    const int n = (int)in.left.size();
+    const int n = (int) in.left.size();
     for (int pos = 0; pos < n; pos += block)
     {
         const int m = block < n - pos ? block : n - pos;
         float* ch[2] = { out.left.data() + pos, out.right.data() + pos };
-        d.Run(ch, ch, (unsigned)m);
+        d.Run(ch, ch, (unsigned) m);
     }
     return out;
 }
@@ -47,7 +47,7 @@ std::unique_ptr<CdDiff> MakeDiffuser(float rate, float diffusion)
     return d;
 }
 
-} // namespace
+}  // namespace
 
 // With "Diffusion" 0 both coefficients are 0 and each channel is a pure delay of
 // the whole chain, scaled from 44100 Hz.
@@ -143,8 +143,8 @@ TEST(CdDiff, ImpulseEnergyIsKeptAtFullDiffusion)
     double el = 0.0, er = 0.0;
     for (size_t i = 0; i < out.left.size(); ++i)
     {
-        el += (double)out.left[i] * out.left[i];
-        er += (double)out.right[i] * out.right[i];
+        el += (double) out.left[i] * out.left[i];
+        er += (double) out.right[i] * out.right[i];
     }
     EXPECT_NEAR(el, 1.0, 1e-3);
     EXPECT_NEAR(er, 1.0, 1e-3);
@@ -235,7 +235,7 @@ TEST(CdDiff, InPlaceMatchesSeparateBuffers)
         const int m = 480 < n - pos ? 480 : n - pos;
         float* src[2] = { in.left.data() + pos, in.right.data() + pos };
         float* dst[2] = { separate.left.data() + pos, separate.right.data() + pos };
-        b->Run(src, dst, (unsigned)m);
+        b->Run(src, dst, (unsigned) m);
     }
     EXPECT_EQ(inPlace.left, separate.left) << "seed 12345";
     EXPECT_EQ(inPlace.right, separate.right) << "seed 12345";

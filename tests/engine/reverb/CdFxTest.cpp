@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "reverb/CdFx.h"
 #include "DecayMeasure.h"
 #include "ReverbRig.h"
+#include "reverb/CdFx.h"
 #include "reverb/ZtCDC.h"
 
 using rig::Reverb;
@@ -24,10 +24,12 @@ const float kRates[] = { 44100.0f, 48000.0f, 96000.0f, 192000.0f };
 
 // Settings that leave only the early reflections audible: no late part, no dry
 // part, flat input damping, and a diffuser that is a pure delay.
+// clang-format off
 const std::vector<Setting> kEarlyOnly = {
     { kCdDiffusion, 0 }, { kCdLateMix, 0 }, { kCdWetMix, 1 }, { kCdEDampLoGain, 0 },
     { kCdEDampMidGain, 0 }, { kCdEDampHiGain, 0 }, { kCdDryDelay, 0 }, { kCdWetDelay, 0 },
 };
+// clang-format on
 
 // The diffuser's delay with zero diffusion: its allpass chain spans 759 samples at 44.1 kHz.
 size_t DiffuserDelay(float rate)
@@ -190,6 +192,7 @@ TEST(CdFxMix, EqualPowerAndOutputGain)
         float dryGain;    // at frame 0
         float earlyGain;  // after the diffuser's delay
     };
+    // clang-format off
     const Case cases[] = {
         { "wet mix 0.5: both parts at cos(pi/4)", { { kCdWetMix, 0.5f } }, 0.70710677f, 0.70710677f },
         { "wet mix 0: dry alone", { { kCdWetMix, 0.0f } }, 1.0f, 0.0f },
@@ -198,6 +201,7 @@ TEST(CdFxMix, EqualPowerAndOutputGain)
         { "output gain -18 dB on both", { { kCdWetMix, 0.5f }, { kCdOutputGain, -18 } }, 0.70710677f * 0.12589254f,
           0.70710677f * 0.12589254f },
     };
+    // clang-format on
     const float rate = 48000.0f;
     const size_t d = DiffuserDelay(rate);
     for (const Case& c : cases)
@@ -232,6 +236,7 @@ TEST(CdFxRamp, StepsAreLinearRampsOfFourMilliseconds)
         float to;
     };
     const float minus18 = 0.12589254f;
+    // clang-format off
     const Case cases[] = {
         { "output gain 0 to +6 dB", { { kCdWetMix, 0 } }, { kCdOutputGain, 6 }, 1.0f, 1.99526231f },
         { "wet mix 0 to 0.5: dry gain", { { kCdWetMix, 0 } }, { kCdWetMix, 0.5f }, 1.0f, 0.70710677f },
@@ -240,6 +245,7 @@ TEST(CdFxRamp, StepsAreLinearRampsOfFourMilliseconds)
         { "switching on: input to effect", { { kCdWetMix, 0 }, { kCdOutputGain, -18 }, { kCdEnable, 0 } },
           { kCdEnable, 1 }, 1.0f, minus18 },
     };
+    // clang-format on
     for (float rate : { 44100.0f, 48000.0f, 96000.0f })
         for (const Case& c : cases)
         {
@@ -334,6 +340,7 @@ TEST(CdFxBlocks, OutputDoesNotDependOnHostBlockSizes)
         const char* what;
         std::vector<Setting> settings;
     };
+    // clang-format off
     const Config configs[] = {
         { "defaults", {} },
         { "nightclub, hall, gate, pre-delays",
@@ -341,6 +348,7 @@ TEST(CdFxBlocks, OutputDoesNotDependOnHostBlockSizes)
             { kCdEDampHiGain, -9 }, { kCdLDampHiScale, 0.5f } } },
         { "plate, ping-pong, big", { { kCdLateAlg, 1 }, { kCdReflType, 12 }, { kCdLateSize, 1.4f }, { kCdLateDecay, 8 } } },
     };
+    // clang-format on
     const std::vector<std::vector<unsigned>> blockLists = { { 1 }, { 7 }, { 4096 }, { 3, 1024, 17, 600, 1, 2000 } };
     const float rate = 48000.0f;
     Signal in = rig::Noise(48000, 99, 0.7f);
@@ -494,16 +502,16 @@ TEST(CdFxStability, FullScaleNoiseAtEveryExtremeStaysFinite)
     plateMax[kCdLateAlg].value = 1;
     std::vector<Setting> hallMin = minAll;
     hallMin[kCdLateAlg].value = 0;
-    std::vector<Setting> longBright = { { kCdLateDecay, 60 }, { kCdLDampLoScale, 4 }, { kCdLDampMidScale, 4 },
-                                        { kCdLDampHiScale, 4 }, { kCdLDampHiFreq, 640 }, { kCdLDampLoFreq, 640 },
-                                        { kCdWetMix, 1 }, { kCdLateMix, 1 }, { kCdDiffusion, 1 } };
+    std::vector<Setting> longBright = { { kCdLateDecay, 60 }, { kCdLDampLoScale, 4 }, { kCdLDampMidScale, 4 }, { kCdLDampHiScale, 4 }, { kCdLDampHiFreq, 640 }, { kCdLDampLoFreq, 640 }, { kCdWetMix, 1 }, { kCdLateMix, 1 }, { kCdDiffusion, 1 } };
     std::vector<Setting> longBrightPlate = longBright;
     longBrightPlate.push_back({ kCdLateAlg, 1 });
+    // clang-format off
     const Config configs[] = {
         { "every maximum, plate", plateMax },     { "every maximum, hall", [&] { auto s = maxAll; s[kCdLateAlg].value = 0; return s; }() },
         { "every minimum, hall", hallMin },       { "every minimum, plate", [&] { auto s = minAll; s[kCdLateAlg].value = 1; return s; }() },
         { "longest, brightest hall", longBright }, { "longest, brightest plate", longBrightPlate },
     };
+    // clang-format on
     struct RateLen
     {
         float rate;
@@ -568,9 +576,7 @@ TEST(CdFxGate, WetPartHoldsForAttackPlusHoldThenReleases)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(std::to_string((int) c.rate) + " Hz, hold " + std::to_string(c.holdMs) + " ms");
-        const std::vector<Setting> wet = { { kCdWetMix, 1 }, { kCdLateDecay, 10 }, { kCdEnvThresh, -36 },
-                                           { kCdEnvAttack, c.attackMs }, { kCdEnvHold, c.holdMs },
-                                           { kCdEnvRelease, c.releaseMs } };
+        const std::vector<Setting> wet = { { kCdWetMix, 1 }, { kCdLateDecay, 10 }, { kCdEnvThresh, -36 }, { kCdEnvAttack, c.attackMs }, { kCdEnvHold, c.holdMs }, { kCdEnvRelease, c.releaseMs } };
         Reverb gated(c.rate);
         Reverb open(c.rate);
         gated.Set(wet);
@@ -646,8 +652,7 @@ TEST(CdFxCurves, InputDampingResponse)
     {
         SCOPED_TRACE(c.what);
         Reverb r(rate);
-        r.Set({ { kCdEDampLoFreq, 100 }, { kCdEDampHiFreq, 4000 }, { kCdEDampLoGain, c.lo }, { kCdEDampMidGain, c.mid },
-                { kCdEDampHiGain, c.hi } });
+        r.Set({ { kCdEDampLoFreq, 100 }, { kCdEDampHiFreq, 4000 }, { kCdEDampLoGain, c.lo }, { kCdEDampMidGain, c.mid }, { kCdEDampHiGain, c.hi } });
         std::vector<float> db(count, 99.0f);
         r.wrapper.GetEDampResponse(db.data(), z.data(), count);
         EXPECT_NEAR(db[0], c.atLowEnd, c.tol);
@@ -665,8 +670,7 @@ TEST(CdFxCurves, LateDampingResponse)
         SCOPED_TRACE(alg == 0 ? "hall" : "plate");
         const float rate = 48000.0f;
         Reverb r(rate);
-        r.Set({ { kCdLateAlg, alg }, { kCdLDampLoFreq, 100 }, { kCdLDampHiFreq, 4000 }, { kCdLDampLoScale, 2 },
-                { kCdLDampMidScale, 1 }, { kCdLDampHiScale, 0.5f } });
+        r.Set({ { kCdLateAlg, alg }, { kCdLDampLoFreq, 100 }, { kCdLDampHiFreq, 4000 }, { kCdLDampLoScale, 2 }, { kCdLDampMidScale, 1 }, { kCdLDampHiScale, 0.5f } });
         // The active core changes at the effect's next run.
         Signal buf(2, 64);
         r.Process(buf);
@@ -686,9 +690,9 @@ TEST(CdFxCurves, DecayProfile)
     {
         const char* what;
         std::vector<Setting> settings;
-        float decayLow;     // s at 20 Hz
-        float decayHigh;    // s at 20 kHz
-        float levelDrop;    // dB from 20 Hz to 20 kHz
+        float decayLow;   // s at 20 Hz
+        float decayHigh;  // s at 20 kHz
+        float levelDrop;  // dB from 20 Hz to 20 kHz
     };
     const Case cases[] = {
         { "flat hall", {}, 2.5f, 2.5f, 0.0f },

@@ -52,7 +52,7 @@ TEST(CdHallLayout, ConstructionDefaults)
     EXPECT_STREQ(h.name, "CdHall48");
     EXPECT_STREQ(h2.name, "CdHall192");
     EXPECT_EQ(h.blockSize, 137u);
-    EXPECT_EQ(h.interpLength, 960u);  // 20 ms
+    EXPECT_EQ(h.interpLength, 960u);                   // 20 ms
     EXPECT_NEAR(h.loopGain.current, 0.40308f, 5e-6f);  // design values given to five decimals
     const float coeffs[7] = { h.k1.current, h.k2.current, h.n1o.current, h.n1i.current,
                               h.n2o.current, h.n2m.current, h.n2i.current };

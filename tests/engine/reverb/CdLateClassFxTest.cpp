@@ -81,10 +81,10 @@ TEST(CdLateDamping, DisplayCurveFollowsTheScales)
     plate.GetLDampResponse(spec, values.data(), phasors.data(), count);
     const double ratio = std::pow(1000.0, 1.0 / count);
     auto valueAt = [&](double hz) { return values[(size_t) std::lround(std::log(hz / 20.0) / std::log(ratio))]; };
-    EXPECT_NEAR(values[0], 2.0f, 0.1f);                      // 20 Hz
-    EXPECT_NEAR(valueAt(630.0), 1.0f, 0.05f);                 // between the corners
-    EXPECT_NEAR(values[count - 1], 0.5f, 0.05f);              // just below 20 kHz
-    EXPECT_NEAR(valueAt(100.0), std::sqrt(2.0f), 0.1f);      // half the shelf in dB at the corner
+    EXPECT_NEAR(values[0], 2.0f, 0.1f);                  // 20 Hz
+    EXPECT_NEAR(valueAt(630.0), 1.0f, 0.05f);            // between the corners
+    EXPECT_NEAR(values[count - 1], 0.5f, 0.05f);         // just below 20 kHz
+    EXPECT_NEAR(valueAt(100.0), std::sqrt(2.0f), 0.1f);  // half the shelf in dB at the corner
     // A count of 0 writes nothing.
     std::vector<float> untouched(4, -1.0f);
     plate.GetLDampResponse(spec, untouched.data(), phasors.data(), 0);

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <memory>
 
-#include "reverb/CdLateFx.h"
-#include "dsp/GainRamp.h"
 #include "LateCoreRig.h"
+#include "dsp/GainRamp.h"
+#include "reverb/CdLateFx.h"
 
 using namespace late;
 
@@ -37,10 +37,12 @@ TEST(CdLateFxClass, RateDecidesTheCoresAndTheSharedBuffer)
         const char* hall;
         int32_t floats;
     };
+    // clang-format off
     const Case cases[] = {
         { 44100.0f, "CdHall48", 65536 },   { 48000.0f, "CdHall48", 65536 }, { 48001.0f, "CdHall192", 262144 },
         { 88200.0f, "CdHall192", 262144 }, { 192000.0f, "CdHall192", 262144 },
     };
+    // clang-format on
     for (const Case& c : cases)
     {
         CdLateFx fx(c.rate);
@@ -285,46 +287,46 @@ void NoiseAtTheExtremes(float type)
     uint32_t seed = type == 0.0f ? 1000 : 2000;
     for (const Run& run : runs)
         for (float decay : { 0.5f, 60.0f })
-                for (float size : { 0.5f, 1.5f })
-                    for (const Damping& d : dampings)
+            for (float size : { 0.5f, 1.5f })
+                for (const Damping& d : dampings)
+                {
+                    if (run.rate > 48000.0f && decay < 60.0f)
+                        continue;  // the longest decays are the ones that could run away
+                    CdLateFx fx(run.rate);
+                    fx.type.SetPending(type);
+                    const LateSettings s = { decay, size, d.loFreq, d.loScale, d.midScale,
+                                             d.hiFreq, d.hiScale, d.diffusion };
+                    SetLate(fx, s);
+                    const size_t block = 4096;
+                    StereoBuffer buf(block);
+                    const size_t frames = (size_t) (run.rate * run.seconds);
+                    const size_t tenth = frames / 10;
+                    double early = 0.0, late = 0.0;
+                    float peak = 0.0f;
+                    bool finite = true;
+                    ++seed;
+                    for (size_t pos = 0; pos < frames; pos += block)
                     {
-                        if (run.rate > 48000.0f && decay < 60.0f)
-                            continue;  // the longest decays are the ones that could run away
-                        CdLateFx fx(run.rate);
-                        fx.type.SetPending(type);
-                        const LateSettings s = { decay, size, d.loFreq, d.loScale, d.midScale,
-                                                 d.hiFreq, d.hiScale, d.diffusion };
-                        SetLate(fx, s);
-                        const size_t block = 4096;
-                        StereoBuffer buf(block);
-                        const size_t frames = (size_t) (run.rate * run.seconds);
-                        const size_t tenth = frames / 10;
-                        double early = 0.0, late = 0.0;
-                        float peak = 0.0f;
-                        bool finite = true;
-                        ++seed;
-                        for (size_t pos = 0; pos < frames; pos += block)
-                        {
-                            FillNoise(buf.left.data(), block, seed + (uint32_t) pos, 1.0f);
-                            FillNoise(buf.right.data(), block, ~(seed + (uint32_t) pos), 1.0f);
-                            RenderFx(fx, buf, buf, 512);
-                            finite = finite && AllFinite(buf.left.data(), block) && AllFinite(buf.right.data(), block);
-                            peak = std::max(peak, std::max(PeakAbs(buf.left.data(), block), PeakAbs(buf.right.data(), block)));
-                            const double e = Energy(buf.left.data(), block) + Energy(buf.right.data(), block);
-                            if (pos >= frames - 2 * tenth && pos < frames - tenth)
-                                early += e;
-                            else if (pos >= frames - tenth)
-                                late += e;
-                        }
-                        const std::string what = std::string(AlgName(type == 0.0f ? Alg::Hall : Alg::Plate)) + " at " +
-                                                 std::to_string((int) run.rate) + " Hz, decay " +
-                                                 std::to_string(decay) + ", size " + std::to_string(size) + ", " +
-                                                 d.name + ", seed " + std::to_string(seed);
-                        ASSERT_TRUE(finite) << what;
-                        EXPECT_LT(peak, 50.0f) << what;  // about 10 at the longest decays
-                        // Steady: the last tenth carries no more energy than the one before.
-                        EXPECT_LT(late, 1.5 * early + 1e-9) << what;
+                        FillNoise(buf.left.data(), block, seed + (uint32_t) pos, 1.0f);
+                        FillNoise(buf.right.data(), block, ~(seed + (uint32_t) pos), 1.0f);
+                        RenderFx(fx, buf, buf, 512);
+                        finite = finite && AllFinite(buf.left.data(), block) && AllFinite(buf.right.data(), block);
+                        peak = std::max(peak, std::max(PeakAbs(buf.left.data(), block), PeakAbs(buf.right.data(), block)));
+                        const double e = Energy(buf.left.data(), block) + Energy(buf.right.data(), block);
+                        if (pos >= frames - 2 * tenth && pos < frames - tenth)
+                            early += e;
+                        else if (pos >= frames - tenth)
+                            late += e;
                     }
+                    const std::string what = std::string(AlgName(type == 0.0f ? Alg::Hall : Alg::Plate)) + " at " +
+                                             std::to_string((int) run.rate) + " Hz, decay " +
+                                             std::to_string(decay) + ", size " + std::to_string(size) + ", " +
+                                             d.name + ", seed " + std::to_string(seed);
+                    ASSERT_TRUE(finite) << what;
+                    EXPECT_LT(peak, 50.0f) << what;  // about 10 at the longest decays
+                    // Steady: the last tenth carries no more energy than the one before.
+                    EXPECT_LT(late, 1.5 * early + 1e-9) << what;
+                }
 }
 }  // namespace
 

@@ -55,7 +55,7 @@ TEST(CdPlateLayout, ConstructionDefaults)
 {
     CdPlate48 p(48000.0f, nullptr);
     EXPECT_STREQ(p.name, "CdPlate");
-    EXPECT_EQ(p.blockSize, 137u);   // control blocks of 1/350 s
+    EXPECT_EQ(p.blockSize, 137u);     // control blocks of 1/350 s
     EXPECT_EQ(p.interpLength, 192u);  // 4 ms
     EXPECT_NEAR(p.loopGain.current, 0.35735f, 5e-6f);
     EXPECT_FLOAT_EQ(p.inputDiff1.current, 0.75f);

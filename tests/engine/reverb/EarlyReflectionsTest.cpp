@@ -5,9 +5,9 @@
 #include <memory>
 #include <vector>
 
+#include "SeededRandom.h"
 #include "reverb/EarlyReflections.h"
 #include "reverb/ReflectionPatternTable.h"
-#include "SeededRandom.h"
 
 namespace
 {
@@ -55,7 +55,7 @@ double Energy(const Channel& c)
 {
     double e = 0.0;
     for (int j = 0; j < c.count; ++j)
-        e += (double)c.gains[j] * c.gains[j];
+        e += (double) c.gains[j] * c.gains[j];
     return e;
 }
 
@@ -110,8 +110,8 @@ Stereo Noise(int n, uint32_t seed)
 // Processes out of place in blocks of the given size.
 Stereo Process(EarlyReflections* er, const Stereo& in, int block)
 {
-    Stereo out = Silence((int)in.left.size());
-    const int n = (int)in.left.size();
+    Stereo out = Silence((int) in.left.size());
+    const int n = (int) in.left.size();
     for (int pos = 0; pos < n; pos += block)
     {
         const int m = block < n - pos ? block : n - pos;
@@ -130,7 +130,7 @@ float DcGain(const Channel& c)
     return s;
 }
 
-} // namespace
+}  // namespace
 
 // Every fact the published table gives about each pattern.
 TEST(ReflectionPatternTable, MeetsThePublishedCountsTimesAndEnergies)
@@ -177,9 +177,9 @@ TEST(ReflectionPatternTable, MeasuredPatternsFollowTheirEncoding)
             bool positive = false, negative = false;
             for (int j = 0; j < c.count; ++j)
             {
-                const double samples = (double)c.times[j] * 44100.0;
+                const double samples = (double) c.times[j] * 44100.0;
                 EXPECT_NEAR(samples, std::round(samples), 1e-3) << "tap " << j;
-                const double steps = (double)c.gains[j] * 32768.0;
+                const double steps = (double) c.gains[j] * 32768.0;
                 EXPECT_EQ(steps, std::round(steps)) << "tap " << j;
                 EXPECT_GE(std::fabs(c.gains[j]), 0.043f) << "tap " << j;
                 EXPECT_LE(std::fabs(c.gains[j]), 0.661f) << "tap " << j;
@@ -212,8 +212,8 @@ TEST(ReflectionPatternTable, PublishedRowsAreVerbatim)
         const Channel c = Side(Pattern(r.pattern), r.side);
         for (int j = 0; j < 5; ++j)
         {
-            EXPECT_EQ(c.times[j], (float)r.samples[j] / 44100.0f) << "tap " << j;
-            EXPECT_EQ(c.gains[j], (float)r.gains[j] / 32768.0f) << "tap " << j;
+            EXPECT_EQ(c.times[j], (float) r.samples[j] / 44100.0f) << "tap " << j;
+            EXPECT_EQ(c.gains[j], (float) r.gains[j] / 32768.0f) << "tap " << j;
         }
     }
 }
@@ -357,8 +357,11 @@ TEST(EarlyReflections, TapsBeyondTheMaximumDelayAreSilenced)
     const Stereo out = Process(er.get(), in, 1000);
     for (int i = 0; i < n; ++i)
     {
-        const float l = i == 4800 ? 0.707f : i == 9600 ? 0.353f : 0.0f;
-        const float r = i == 2400 ? 1.0f : i == 7200 ? 0.5f : i == 12000 ? 0.25f : 0.0f;
+        const float l = i == 4800 ? 0.707f : i == 9600 ? 0.353f
+                                                       : 0.0f;
+        const float r = i == 2400 ? 1.0f : i == 7200 ? 0.5f
+                                       : i == 12000  ? 0.25f
+                                                     : 0.0f;
         ASSERT_EQ(out.left[i], l) << "left frame " << i;
         ASSERT_EQ(out.right[i], r) << "right frame " << i;
     }
@@ -415,12 +418,12 @@ TEST(EarlyReflections, PatternChangeTakesTwoFadeLengthsWithGainsSummingToOne)
                 double expected;
                 if (i < fade)
                 {
-                    const double t = (double)i / fade;  // share of the plain input
+                    const double t = (double) i / fade;  // share of the plain input
                     expected = a * (1.0 - t) + t;
                 }
                 else if (i < 2 * fade)
                 {
-                    const double t = (double)(i - fade) / fade;  // share of the new taps
+                    const double t = (double) (i - fade) / fade;  // share of the new taps
                     expected = (1.0 - t) + b * t;
                 }
                 else

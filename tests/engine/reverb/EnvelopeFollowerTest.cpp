@@ -32,11 +32,11 @@ std::vector<float> Gains(EnvelopeFollower* f, const std::vector<float>& left, co
 {
     std::vector<float> l = left, r = right, g(left.size());
     float* in[2] = { l.data(), r.data() };
-    ProcessEnvelopeFollower(f, in, g.data(), (int)g.size());
+    ProcessEnvelopeFollower(f, in, g.data(), (int) g.size());
     return g;
 }
 
-} // namespace
+}  // namespace
 
 TEST(EnvelopeFollower, CoefficientsAndHoldLengthAt48k)
 {

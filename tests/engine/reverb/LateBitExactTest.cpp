@@ -11,9 +11,9 @@
 #include <cstring>
 #include <memory>
 
-#include "reverb/CdLateFx.h"
-#include "LateCoreRig.h"
 #include "Checksum.h"
+#include "LateCoreRig.h"
+#include "reverb/CdLateFx.h"
 
 using namespace late;
 
@@ -49,10 +49,11 @@ struct CoreCase
 {
     const char* what;
     LateSettings start;
-    float lfoRate;       // < 0: the core's own default
-    bool changeInPlay;   // size, diffusion and decay change a third of the way in
+    float lfoRate;      // < 0: the core's own default
+    bool changeInPlay;  // size, diffusion and decay change a third of the way in
 };
 
+// clang-format off
 const CoreCase kCoreCases[] = {
     { "defaults, modulated at 1 Hz", {}, -1.0f, false },
     { "long, dark, large, slow modulation", { 20.0f, 1.5f, 300.0f, 2.0f, 1.0f, 3000.0f, 0.5f, 0.9f }, 0.3f, false },
@@ -60,6 +61,7 @@ const CoreCase kCoreCases[] = {
     { "size, diffusion and decay change while playing", { 4.0f, 0.8f, 200.0f, 1.0f, 1.0f, 2000.0f, 1.0f, 0.5f },
       1.0f, true },
 };
+// clang-format on
 constexpr int kCoreCaseCount = (int) (sizeof(kCoreCases) / sizeof(kCoreCases[0]));
 
 uint64_t RenderCore(Alg alg, float rate, const CoreCase& c)
