@@ -45,8 +45,6 @@ public:
     CdHall(float sampleRate, float* buffer);
 
     void BlockUpdate() override;
-    float GetSizeScale(float sizeValue) const override { return sizeValue; }
-    float GetOutputGain() const override { return 1.0f; }
 
     float rateRatio;
     int32_t ring2Base;

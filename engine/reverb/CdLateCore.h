@@ -6,6 +6,7 @@
 //
 // Core is the concrete core (CRTP): it provides
 //   template <bool Interp> void Render(float** in, float** out, unsigned n);
+// which runs only when the buffer exists.
 // N is the buffer size in floats, a power of two.
 //
 // Lifecycle: construction allocates the buffer when none is given; Clear and
@@ -45,12 +46,18 @@ public:
 
     void ProcessInterp(float** in, float** out, unsigned n) override
     {
-        static_cast<Core*>(this)->template Render<true>(in, out, n);
+        if (!SilentWithoutTank(out, n))
+            static_cast<Core*>(this)->template Render<true>(in, out, n);
     }
     void ProcessSteady(float** in, float** out, unsigned n) override
     {
-        static_cast<Core*>(this)->template Render<false>(in, out, n);
+        if (!SilentWithoutTank(out, n))
+            static_cast<Core*>(this)->template Render<false>(in, out, n);
     }
+
+    // Both cores scale their tank by the size value itself and add no output gain.
+    float GetSizeScale(float sizeValue) const override { return sizeValue; }
+    float GetOutputGain() const override { return 1.0f; }
 
     // The cell of position p at the current frame.
     float& At(int32_t p) { return buffer[(writeIndex + p) & kMask]; }
@@ -75,8 +82,8 @@ protected:
         }
     }
 
-    // Render's first step: without its tank the core stays silent rather than
-    // touching memory it does not have. True when it wrote the silence.
+    // Without its tank the core stays silent rather than touching memory it does
+    // not have. True when it wrote the silence (and Render does not run).
     bool SilentWithoutTank(float** out, unsigned n)
     {
         if (buffer != nullptr)

@@ -249,8 +249,6 @@ template <int32_t N>
 template <bool Interp>
 void CdPlate<N>::Render(float** in, float** out, unsigned n)
 {
-    if (this->SilentWithoutTank(out, n))
-        return;
     const float* inL = in[0];
     const float* inR = in[1];
     float* outL = out[0];

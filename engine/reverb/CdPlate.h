@@ -50,8 +50,6 @@ public:
     CdPlate(float sampleRate, float* buffer);
 
     void BlockUpdate() override;
-    float GetSizeScale(float sizeValue) const override { return sizeValue; }
-    float GetOutputGain() const override { return 1.0f; }
 
     float rateRatio;
     int32_t firstBase;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "dsp/DelayLineSet.h"
+#include "dsp/DspUtil.h"
 
 namespace
 {
@@ -193,7 +194,7 @@ TEST(DelayLineSet, CrossfadesAreClickFree)
     float maxStep = 0.0f;
     for (int j = 0; j < frames; ++j)
     {
-        x[j] = peak * (float) std::sin(2.0 * 3.14159265358979 * 1234.5 * j / 48000.0);
+        x[j] = peak * (float) std::sin(2.0 * kPi * 1234.5 * j / 48000.0);
         if (j > 0)
             maxStep = std::max(maxStep, std::fabs(x[j] - x[j - 1]));
     }

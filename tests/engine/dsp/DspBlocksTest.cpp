@@ -136,13 +136,13 @@ TEST(LogFreqGrid, PhasorsAreUnitAndLogSpaced)
         const double y = z[2 * i + 1];
         EXPECT_NEAR(x * x + y * y, 1.0, 1e-6) << i;
         // z^-1 = (cos w, -sin w): the angle is minus the frequency.
-        const double f = -std::atan2(y, x) * rate / (2.0 * 3.14159265358979323846);
+        const double f = -std::atan2(y, x) * rate / (2.0 * kPi);
         const double expected = 20.0 * std::pow(ratio, i);
         EXPECT_NEAR(f / expected, 1.0, 2e-4) << "point " << i;
     }
     // The first point is the lowest frequency, the last one ratio step below the highest.
-    EXPECT_NEAR(-std::atan2(z[1], z[0]) * rate / (2.0 * 3.14159265358979323846), 20.0, 1e-3);
-    EXPECT_NEAR(-std::atan2(z[2 * count - 1], z[2 * count - 2]) * rate / (2.0 * 3.14159265358979323846), 20000.0 / ratio, 2.0);
+    EXPECT_NEAR(-std::atan2(z[1], z[0]) * rate / (2.0 * kPi), 20.0, 1e-3);
+    EXPECT_NEAR(-std::atan2(z[2 * count - 1], z[2 * count - 2]) * rate / (2.0 * kPi), 20000.0 / ratio, 2.0);
 }
 
 TEST(DspUtil, TimeSecondsAdvances)

@@ -6,12 +6,12 @@
 #include <cmath>
 #include <vector>
 
+#include "dsp/DspUtil.h"
 #include "dsp/EqObjInterp.h"
 
 namespace
 {
 
-constexpr double kPi = 3.14159265358979323846;
 
 double GainDb(const EqCoeffs& c, double freq, double rate)
 {

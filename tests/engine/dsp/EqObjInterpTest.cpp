@@ -8,12 +8,12 @@
 
 #include "LogCapture.h"
 #include "SeededRandom.h"
+#include "dsp/DspUtil.h"
 #include "dsp/EqObjInterp.h"
 
 namespace
 {
 
-constexpr double kPi = 3.14159265358979323846;
 
 EqSpec Shelf(float freq, float gainDb, float rate = 48000.0f)
 {

@@ -38,7 +38,11 @@ namespace
 std::atomic<bool> gArmed { false };
 std::atomic<long> gAllocations { 0 };
 std::atomic<size_t> gLastSize { 0 };
+}  // namespace
 
+#if CALDRINE_ALLOC_HOOK
+namespace
+{
 void Note(size_t size)
 {
     if (gArmed.load(std::memory_order_relaxed))
@@ -49,7 +53,6 @@ void Note(size_t size)
 }
 }  // namespace
 
-#if CALDRINE_ALLOC_HOOK
 extern "C" void* __libc_malloc(size_t size);
 extern "C" void* __libc_calloc(size_t count, size_t size);
 extern "C" void* __libc_realloc(void* p, size_t size);
