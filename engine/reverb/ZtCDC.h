@@ -1,6 +1,7 @@
-// The reverb's effect wrapper: builds CdFx for a play context, binds the 27
-// parameter records and fixes the parameter index order that the host
-// parameters, the state chunk, the presets and the editor all share.
+// The reverb's effect wrapper: builds CdFx for a play context and binds the 27
+// parameter records in the index order of CdParamIndex.h, which the host
+// parameters, the state chunk, the presets and the editor all share. Also the
+// decay profile the decay display draws.
 //
 // Real-time: RunEffect allocates only on the mono-output path, when a block is
 // longer than every block before it (the second effect output grows).
