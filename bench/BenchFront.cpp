@@ -34,7 +34,8 @@ struct StereoNoise
 
 void ReportRealTimeFactor(benchmark::State& state, double rate)
 {
-    state.counters["rtf"] = benchmark::Counter((double) state.iterations() * kBlock / rate, benchmark::Counter::kIsRate);
+    state.counters["rtf"] =
+        benchmark::Counter((double) state.iterations() * kBlock / rate, benchmark::Counter::kIsRate);
 }
 
 const ReflectionPattern* PatternNamed(const char* name)

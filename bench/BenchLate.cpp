@@ -39,8 +39,8 @@ void BM_LateCore(benchmark::State& state)
         core.Run(in, out, kBlock);
         benchmark::DoNotOptimize(ol.data());
     }
-    state.counters["rtf"] = benchmark::Counter((double) kBlock / rate * (double) state.iterations(),
-                                               benchmark::Counter::kIsRate);
+    state.counters["rtf"] =
+        benchmark::Counter((double) kBlock / rate * (double) state.iterations(), benchmark::Counter::kIsRate);
     state.SetItemsProcessed((int64_t) state.iterations() * kBlock);
 }
 
@@ -71,8 +71,8 @@ void BM_LateSwitch(benchmark::State& state)
         }
         benchmark::DoNotOptimize(l.data());
     }
-    state.counters["rtf"] = benchmark::Counter((double) frames / rate * (double) state.iterations(),
-                                               benchmark::Counter::kIsRate);
+    state.counters["rtf"] =
+        benchmark::Counter((double) frames / rate * (double) state.iterations(), benchmark::Counter::kIsRate);
 }
 
 // The clear of the shared buffer: 256 KiB for the 48 class, 1 MiB above.

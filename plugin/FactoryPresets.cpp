@@ -16,10 +16,11 @@ struct FactoryRow
 // A preset of the old generation, kept as its ten values and converted exactly as
 // a user's old preset is: wet mix, output gain (dB), decay (s), size (0..1), wet
 // delay (s), input and late damping frequencies (Hz), late low scale, diffusion.
-constexpr Values Old(float enable, float wetMix, float gain, float decay, float size, float wetDelay,
-                     float inDamp, float lateDamp, float loScale, float diffusion)
+constexpr Values Old(float enable, float wetMix, float gain, float decay, float size, float wetDelay, float inDamp,
+                     float lateDamp, float loScale, float diffusion)
 {
-    const float old[kOldPresetValues] = { enable, wetMix, gain, decay, size, wetDelay, inDamp, lateDamp, loScale, diffusion };
+    const float old[kOldPresetValues] = { enable,   wetMix, gain,     decay,   size,
+                                          wetDelay, inDamp, lateDamp, loScale, diffusion };
     Values v {};
     ConvertOldValues(old, v.data());
     return v;
@@ -146,6 +147,7 @@ constexpr std::array<FactoryPresetEntry, kNumFactoryPresets> kFactoryEntries = M
 
 const FactoryPresetEntry* const Cd6FactoryPresets = kFactoryEntries.data();
 
+// clang-format off
 const PlugDescriptor Cd6PlugDescriptor = {
     "Caldrine 6",
     kFactoryEntries.data(),
@@ -156,3 +158,4 @@ const PlugDescriptor Cd6PlugDescriptor = {
     Cd6PresetConverters,
     kNumPresetConverters,
 };
+// clang-format on

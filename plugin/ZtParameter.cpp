@@ -27,9 +27,7 @@ bool IsChoice(const FxUIParam* p)
 }
 }  // namespace
 
-ZtParameter::ZtParameter(int i, FxUIParam* record, ZtProcessor* owner) : index(i), uiParam(record), processor(owner)
-{
-}
+ZtParameter::ZtParameter(int i, FxUIParam* record, ZtProcessor* owner) : index(i), uiParam(record), processor(owner) {}
 
 float ZtParameter::getValue() const
 {

@@ -42,7 +42,8 @@ const char* LayoutText(const juce::AudioChannelSet& set, std::string& keep)
 }
 }  // namespace
 
-ZtProcessor::ZtProcessor(const BusesProperties& buses, ZtProcessorConfig* cfg) : juce::AudioProcessor(buses), config(cfg)
+ZtProcessor::ZtProcessor(const BusesProperties& buses, ZtProcessorConfig* cfg)
+    : juce::AudioProcessor(buses), config(cfg)
 {
 }
 
@@ -102,8 +103,7 @@ void ZtProcessor::init()
         juce::String host = juce::PluginHostType().getHostDescription();
         if (host.isEmpty())
             host = "Unknown";
-        LogInfo(kTag, "product: %s, platform %s, host %s", product.c_str(), CALDRINE_BUILD_PLATFORM,
-                host.toRawUTF8());
+        LogInfo(kTag, "product: %s, platform %s, host %s", product.c_str(), CALDRINE_BUILD_PLATFORM, host.toRawUTF8());
         LogInfo(kTag, "build date: %s, config: %s", getBuildDateString().toRawUTF8(), BuildConfigText().toRawUTF8());
     }
 
@@ -306,7 +306,8 @@ bool ZtProcessor::isBusesLayoutSupported(const BusesLayout& layouts) const
 void ZtProcessor::initContextFromLayout(const BusesLayout& layout, ZtfxContext* ctx)
 {
     const juce::AudioChannelSet in = layout.getChannelSet(true, 0);
-    const juce::AudioChannelSet sc = layout.inputBuses.size() > 1 ? layout.getChannelSet(true, 1) : juce::AudioChannelSet();
+    const juce::AudioChannelSet sc =
+        layout.inputBuses.size() > 1 ? layout.getChannelSet(true, 1) : juce::AudioChannelSet();
     const juce::AudioChannelSet out = layout.getChannelSet(false, 0);
     ctx->numIn = in.size();
     ctx->numSc = layout.inputBuses.size() > 1 ? sc.size() : 0;

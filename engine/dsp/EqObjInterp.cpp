@@ -48,15 +48,9 @@ double SafeDivide(double num, double den)
     return num / den;
 }
 
-double SafeTan(double x)
-{
-    return SafeDivide(std::sin(x), std::cos(x));
-}
+double SafeTan(double x) { return SafeDivide(std::sin(x), std::cos(x)); }
 
-EqCoeffs Identity(double gain)
-{
-    return EqCoeffs { gain, 0.0, 0.0, 0.0, 0.0 };
-}
+EqCoeffs Identity(double gain) { return EqCoeffs { gain, 0.0, 0.0, 0.0, 0.0 }; }
 
 double ClampedOmega(const EqSpec& spec)
 {
@@ -107,13 +101,13 @@ EqCoeffs DesignShelf(bool high, const EqSpec& spec, double q)
     if (!high)
     {
         // (s^2 + V^(1/4)/Q s + V^(1/2)) / (s^2 + p/Q s + p^2)
-        return Bilinear(1.0, zeroFactor / q, zeroFactor * zeroFactor,
-                        1.0, poleFactor / q, poleFactor * poleFactor, k, spec.overallGain);
+        return Bilinear(1.0, zeroFactor / q, zeroFactor * zeroFactor, 1.0, poleFactor / q, poleFactor * poleFactor, k,
+                        spec.overallGain);
     }
     // (V s^2 + V^(3/4)/Q s + V^(1/2)) / (s^2 + 1/(p Q) s + 1/p^2)
     const double invPole = SafeDivide(1.0, poleFactor);
-    return Bilinear(v, v * SafeDivide(1.0, zeroFactor) / q, zeroFactor * zeroFactor,
-                    1.0, invPole / q, invPole * invPole, k, spec.overallGain);
+    return Bilinear(v, v * SafeDivide(1.0, zeroFactor) / q, zeroFactor * zeroFactor, 1.0, invPole / q,
+                    invPole * invPole, k, spec.overallGain);
 }
 
 // Shelf Q from a slope S (1 = the steepest slope without overshoot).
@@ -266,10 +260,7 @@ void RunSectionPair(const EqCoeffs& c, double* stateLeft, double* stateRight, co
 }
 #endif
 
-bool RampPastFirstCall(const EqObjInterp* eq)
-{
-    return eq->remaining != 0 && eq->remaining != eq->rampLength;
-}
+bool RampPastFirstCall(const EqObjInterp* eq) { return eq->remaining != 0 && eq->remaining != eq->rampLength; }
 
 void FinishCrossfade(EqObjInterp* eq)
 {
@@ -302,26 +293,17 @@ EqCoeffs DesignEqSection(int type, const EqSpec& spec)
     {
     case kEqLopass:
     case kEqLopass2:
-    case kEqHipass:
-        return DesignTwoPole(type, spec);
+    case kEqHipass: return DesignTwoPole(type, spec);
     case kEqParametric:
     case kEqNotch:
-    case kEqBandpass:
-        return DesignBand(type, spec);
-    case kEqLowShelf:
-        return DesignShelf(false, spec, kShelfQ);
-    case kEqHighShelf:
-        return DesignShelf(true, spec, kShelfQ);
-    case kEqVintLowShelf:
-        return DesignShelf(false, spec, SlopeToQ(spec.q, spec.gain));
-    case kEqVintHighShelf:
-        return DesignShelf(true, spec, SlopeToQ(spec.q, spec.gain));
-    case kEqResLowShelf:
-        return DesignShelf(false, spec, spec.q);
-    case kEqResHighShelf:
-        return DesignShelf(true, spec, spec.q);
-    default:
-        return Identity(1.0);
+    case kEqBandpass: return DesignBand(type, spec);
+    case kEqLowShelf: return DesignShelf(false, spec, kShelfQ);
+    case kEqHighShelf: return DesignShelf(true, spec, kShelfQ);
+    case kEqVintLowShelf: return DesignShelf(false, spec, SlopeToQ(spec.q, spec.gain));
+    case kEqVintHighShelf: return DesignShelf(true, spec, SlopeToQ(spec.q, spec.gain));
+    case kEqResLowShelf: return DesignShelf(false, spec, spec.q);
+    case kEqResHighShelf: return DesignShelf(true, spec, spec.q);
+    default: return Identity(1.0);
     }
 }
 
@@ -365,10 +347,7 @@ void EqObjInterp::Free(EqObjInterp* eq)
     free(eq);
 }
 
-void EqObjInterp::SetRampLength(EqObjInterp* eq, uint32_t frames)
-{
-    eq->rampLength = frames;
-}
+void EqObjInterp::SetRampLength(EqObjInterp* eq, uint32_t frames) { eq->rampLength = frames; }
 
 bool EqObjInterp::IsBigChange(const EqObjInterp* eq, const EqSpec& spec, int type)
 {
@@ -379,7 +358,8 @@ bool EqObjInterp::IsBigChange(const EqObjInterp* eq, const EqSpec& spec, int typ
     if (f0 == 0.0 || f1 == 0.0)
         return false;
     const double ratio = f0 > f1 ? f0 / f1 : f1 / f0;
-    return ratio > kBigFrequencyRatio || std::fabs((double) spec.q - (double) eq->spec.q) > kBigQDifference || std::fabs((double) spec.gain - (double) eq->spec.gain) > kBigGainDifferenceDb;
+    return ratio > kBigFrequencyRatio || std::fabs((double) spec.q - (double) eq->spec.q) > kBigQDifference ||
+           std::fabs((double) spec.gain - (double) eq->spec.gain) > kBigGainDifferenceDb;
 }
 
 void EqObjInterp::SetSpec(EqObjInterp* eq, const EqSpec& spec, bool ramp)

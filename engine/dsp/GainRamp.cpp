@@ -17,10 +17,7 @@ GainRamp* GainRamp::Create()
     return r;
 }
 
-void GainRamp::Free(GainRamp* ramp)
-{
-    free(ramp);
-}
+void GainRamp::Free(GainRamp* ramp) { free(ramp); }
 
 void GainRamp::SetGain(GainRamp* ramp, float target, bool rampFlag)
 {

@@ -9,7 +9,9 @@ constexpr float kTwoPiF = 6.28318530717958647692f;
 
 int LogFreqGrid::CountBelowNyquist(const LogFreqGrid* grid)
 {
-    const double below = std::log(((double) grid->sampleRate * 0.5) / (double) grid->lowFrequency) / std::log((double) grid->highFrequency / (double) grid->lowFrequency) * (double) grid->numPoints;
+    const double below = std::log(((double) grid->sampleRate * 0.5) / (double) grid->lowFrequency) /
+                         std::log((double) grid->highFrequency / (double) grid->lowFrequency) *
+                         (double) grid->numPoints;
     const int count = (int) std::lround(below);  // halves away from zero
     return count < grid->numPoints ? count : grid->numPoints;
 }

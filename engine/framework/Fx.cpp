@@ -107,8 +107,7 @@ struct ChannelCursor
 }  // namespace
 
 Fx::Fx(float rate, const char* fxName)
-    : name(fxName != nullptr ? fxName : ""),
-      params(static_cast<FxParam**>(calloc(16, sizeof(FxParam*)))),
+    : name(fxName != nullptr ? fxName : ""), params(static_cast<FxParam**>(calloc(16, sizeof(FxParam*)))),
       sampleRate(rate)
 {
 }
@@ -314,9 +313,7 @@ void InterpFx::PostMsg(InterpFxMsg msg)
 // ---------------------------------------------------------------- InterpTabFx
 
 InterpTabFx::InterpTabFx(float rate, const char* fxName, int cap)
-    : InterpFx(rate, fxName),
-      capacity(cap),
-      curPtrs(static_cast<float**>(calloc((size_t) cap, sizeof(float*)))),
+    : InterpFx(rate, fxName), capacity(cap), curPtrs(static_cast<float**>(calloc((size_t) cap, sizeof(float*)))),
       steps(static_cast<float*>(calloc((size_t) cap, sizeof(float)))),
       table(static_cast<InterpValue**>(calloc((size_t) cap, sizeof(InterpValue*))))
 {

@@ -116,9 +116,7 @@ void FxUIParam::SetNormalized(float p)
     {
         switch (pickup)
         {
-        case 0:
-            pickup = (p < GetNormalized()) ? 1 : 2;
-            continue;
+        case 0: pickup = (p < GetNormalized()) ? 1 : 2; continue;
         case 1:
             if (p < GetNormalized() - 1.0f / 256.0f)
                 return;
@@ -129,8 +127,7 @@ void FxUIParam::SetNormalized(float p)
                 return;
             pickup = 3;
             break;
-        default:
-            break;
+        default: break;
         }
         SetValue(NormalizedToValue(p));
         return;

@@ -18,10 +18,7 @@ constexpr double kInterpSeconds = 0.03;
 constexpr float kCoeff1PerDiffusion = 0.375f;   // coefficient 1 at "Diffusion" 0.5
 constexpr float kCoeff2PerDiffusion = 0.3125f;  // coefficient 2 at "Diffusion" 0.5
 
-int32_t Scaled(int samplesAt44k, float scale)
-{
-    return (int32_t) ((float) samplesAt44k * scale);
-}
+int32_t Scaled(int samplesAt44k, float scale) { return (int32_t) ((float) samplesAt44k * scale); }
 
 void SetDiffusion(FxParam* param, Fx* owner)
 {
@@ -34,8 +31,7 @@ void SetDiffusion(FxParam* param, Fx* owner)
 
 }  // namespace
 
-CdDiff::CdDiff(float sampleRate)
-    : InterpTabFx(sampleRate, "CdDiff", 2)
+CdDiff::CdDiff(float sampleRate) : InterpTabFx(sampleRate, "CdDiff", 2)
 {
     scale = sampleRate / kReferenceRate;
     ring = static_cast<float*>(std::malloc(sizeof(float) * kRingSize));
@@ -57,10 +53,7 @@ CdDiff::CdDiff(float sampleRate)
     Reset();
 }
 
-CdDiff::~CdDiff()
-{
-    std::free(ring);
-}
+CdDiff::~CdDiff() { std::free(ring); }
 
 void CdDiff::Clear()
 {
@@ -69,15 +62,9 @@ void CdDiff::Clear()
         std::memset(ring, 0, sizeof(float) * kRingSize);
 }
 
-void CdDiff::ProcessSteady(float** in, float** out, unsigned n)
-{
-    Render<false>(in, out, n);
-}
+void CdDiff::ProcessSteady(float** in, float** out, unsigned n) { Render<false>(in, out, n); }
 
-void CdDiff::ProcessInterp(float** in, float** out, unsigned n)
-{
-    Render<true>(in, out, n);
-}
+void CdDiff::ProcessInterp(float** in, float** out, unsigned n) { Render<true>(in, out, n); }
 
 #if CALDRINE_SSE2
 namespace
@@ -129,7 +116,8 @@ void CdDiff::Render(float** in, float** out, unsigned n)
 #if CALDRINE_SSE2
     // Steady coefficients and stage delays of at least four frames: four frames at
     // a time wherever none of the six runs of positions wraps around the ring.
-    const bool grouped = !Interp && rightTap1 - rightIn >= 4 && rightTap2 - rightTap1 >= 4 && leftTap1 - leftIn >= 4 && leftTap2 - leftTap1 >= 4;
+    const bool grouped = !Interp && rightTap1 - rightIn >= 4 && rightTap2 - rightTap1 >= 4 && leftTap1 - leftIn >= 4 &&
+                         leftTap2 - leftTap1 >= 4;
     const __m128 gc1 = _mm_set1_ps(coeff1.current);
     const __m128 gc2 = _mm_set1_ps(coeff2.current);
 #endif
@@ -137,7 +125,9 @@ void CdDiff::Render(float** in, float** out, unsigned n)
     for (unsigned j = 0; j < n;)
     {
 #if CALDRINE_SSE2
-        if (grouped && j + 4 <= n && ((i + rightIn) & kRingMask) >= 3 && ((i + rightTap1) & kRingMask) >= 3 && ((i + rightTap2) & kRingMask) >= 3 && ((i + leftIn) & kRingMask) >= 3 && ((i + leftTap1) & kRingMask) >= 3 && ((i + leftTap2) & kRingMask) >= 3)
+        if (grouped && j + 4 <= n && ((i + rightIn) & kRingMask) >= 3 && ((i + rightTap1) & kRingMask) >= 3 &&
+            ((i + rightTap2) & kRingMask) >= 3 && ((i + leftIn) & kRingMask) >= 3 &&
+            ((i + leftTap1) & kRingMask) >= 3 && ((i + leftTap2) & kRingMask) >= 3)
         {
             // The right chain runs first over all four frames: the left chain's first
             // stage stores on the positions where the right chain reads its second

@@ -49,7 +49,8 @@ void MixGains(float p, float* first, float* other)
 void RunInputDamping(EqObjInterp* lo, EqObjInterp* hi, float** out, unsigned n)
 {
 #if CALDRINE_SSE2
-    const bool steady = lo->remaining == 0 && hi->remaining == 0 && lo->heldFlag == 0 && hi->heldFlag == 0 && lo->numChannels == 2 && hi->numChannels == 2;
+    const bool steady = lo->remaining == 0 && hi->remaining == 0 && lo->heldFlag == 0 && hi->heldFlag == 0 &&
+                        lo->numChannels == 2 && hi->numChannels == 2;
     if (steady)
     {
         const EqCoeffs& c = lo->coeffs;
@@ -292,7 +293,8 @@ CdFx::~CdFx()
     EqObjInterp::Free(highShelf);
     DelayLineSet::Free(wetDelay);
     DelayLineSet::Free(dryDelay);
-    GainRamp* ramps[] = { earlyGain, lateGain, wetGain, dryGain, outputGain, bypassRamp, effectRamp, envOnRamp, envOffRamp };
+    GainRamp* ramps[] = { earlyGain,  lateGain,   wetGain,   dryGain,   outputGain,
+                          bypassRamp, effectRamp, envOnRamp, envOffRamp };
     for (GainRamp* r : ramps)
         GainRamp::Free(r);
     FreeEnvelopeFollower(envelope);
@@ -322,7 +324,8 @@ void CdFx::SetInterpLength(unsigned frames)
     EqObjInterp::SetRampLength(highShelf, frames);
     DelayLineSet::SetRampLength(wetDelay, frames);
     DelayLineSet::SetRampLength(dryDelay, frames);
-    GainRamp* ramps[] = { earlyGain, lateGain, wetGain, dryGain, outputGain, bypassRamp, effectRamp, envOnRamp, envOffRamp };
+    GainRamp* ramps[] = { earlyGain,  lateGain,   wetGain,   dryGain,   outputGain,
+                          bypassRamp, effectRamp, envOnRamp, envOffRamp };
     for (GainRamp* r : ramps)
         r->rampLength = frames;
 }

@@ -27,7 +27,9 @@ constexpr int32_t kModSourceOffset = 3;               // frames from the innermo
 // allpass 1 end, allpass 2 end, nested head, nested inner end, nested outer end,
 // doubly nested head, innermost end, middle end, outer end (, ring end).
 constexpr float kRing1[9] = { 245.0f, 642.0f, 1645.0f, 4157.0f, 4834.0f, 6289.0f, 8602.0f, 9464.0f, 11332.0f };
-constexpr float kRing2[10] = { 286.0f, 759.0f, 1650.0f, 4063.0f, 5051.0f, 6279.0f, 8309.0f, 9313.0f, 11105.0f, 12870.0f };
+constexpr float kRing2[10] = {
+    286.0f, 759.0f, 1650.0f, 4063.0f, 5051.0f, 6279.0f, 8309.0f, 9313.0f, 11105.0f, 12870.0f
+};
 // Output taps per gain T0..T4: offset and ring (1 or 2).
 constexpr float kTapRightOffset[5] = { 814.0f, 3142.0f, 5271.0f, 11332.0f, 5474.0f };
 constexpr int kTapRightRing[5] = { 1, 1, 1, 1, 2 };

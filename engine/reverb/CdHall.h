@@ -88,8 +88,8 @@ private:
     };
     FrameGains CurrentGains() const
     {
-        return { k1.current, k2.current, n1o.current, n1i.current, n2o.current,
-                 n2m.current, n2i.current, loopGain.current, tapGain[0].current, tapGain[1].current,
+        return { k1.current,         k2.current,         n1o.current,       n1i.current,        n2o.current,
+                 n2m.current,        n2i.current,        loopGain.current,  tapGain[0].current, tapGain[1].current,
                  tapGain[2].current, tapGain[3].current, tapGain[4].current };
     }
     void CellPositions(int32_t* pos) const;

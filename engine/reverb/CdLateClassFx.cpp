@@ -152,7 +152,8 @@ float CdLateClassFx::BandScaleToDb(float bandScale, float decaySeconds, float si
     float bandDecay = decaySeconds * bandScale;
     if (bandDecay > 60.0f)
         bandDecay = 60.0f;
-    const double ratio = (double) DecayToLoopGain(bandDecay, sizeScale) / (double) DecayToLoopGain(decaySeconds, sizeScale);
+    const double ratio =
+        (double) DecayToLoopGain(bandDecay, sizeScale) / (double) DecayToLoopGain(decaySeconds, sizeScale);
     return (float) (20.0 * std::log10(ratio));
 }
 
@@ -172,8 +173,8 @@ void CdLateClassFx::GetLDampResponse(const DampSpec& spec, float* values, const 
 {
     // The three values are linear decay-time factors here, shown as the curve.
     const double midDb = 20.0 * std::log10((double) spec.mid);
-    const EqSpec lowSpec = { sampleRate, spec.lowFrequency, 0.0f, (float) (20.0 * std::log10((double) spec.low) - midDb),
-                             1.0f };
+    const EqSpec lowSpec = { sampleRate, spec.lowFrequency, 0.0f,
+                             (float) (20.0 * std::log10((double) spec.low) - midDb), 1.0f };
     const EqSpec highSpec = { sampleRate, spec.highFrequency, 0.0f,
                               (float) (20.0 * std::log10((double) spec.high) - midDb),
                               (float) std::pow(10.0, midDb / 20.0) };
@@ -190,8 +191,8 @@ void CdLateClassFx::GetLDampResponse(const DampSpec& spec, float* values, const 
 
 void CdLateClassFx::UpdateDamping()
 {
-    const DampSpec spec = { loFreq.value, loScale.value, midScale.value, hiFreq.value,
-                            hiScale.value, decay.value, size.value };
+    const DampSpec spec = { loFreq.value,  loScale.value, midScale.value, hiFreq.value,
+                            hiScale.value, decay.value,   size.value };
     EqSpec lowSpec;
     EqSpec highSpec;
     GetShelfSpecs(spec, &lowSpec, &highSpec);
@@ -216,7 +217,4 @@ void CdLateClassFx::UpdateDamping()
     }
 }
 
-void CdLateClassFx::UpdateDampingCallback(FxParam*, Fx* owner)
-{
-    static_cast<CdLateClassFx*>(owner)->UpdateDamping();
-}
+void CdLateClassFx::UpdateDampingCallback(FxParam*, Fx* owner) { static_cast<CdLateClassFx*>(owner)->UpdateDamping(); }

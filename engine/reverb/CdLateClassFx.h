@@ -145,7 +145,10 @@ public:
     };
     ShelfStateCopy CopyShelfStates() const
     {
-        return { { lowState1[0], lowState1[1] }, { highState1[0], highState1[1] }, { lowState2[0], lowState2[1] }, { highState2[0], highState2[1] } };
+        return { { lowState1[0], lowState1[1] },
+                 { highState1[0], highState1[1] },
+                 { lowState2[0], lowState2[1] },
+                 { highState2[0], highState2[1] } };
     }
     void KeepShelfStates(const ShelfStateCopy& c)
     {

@@ -16,7 +16,7 @@ constexpr double kScratchSeconds = 0.004;   // the longest piece ProcessInterp r
 // The shared records in the order the switch hands them to a new core.
 FxParam* SharedRecord(CdLateFx* fx, int k)
 {
-    FxParam* records[8] = { &fx->decay, &fx->size, &fx->loFreq, &fx->loScale,
+    FxParam* records[8] = { &fx->decay,    &fx->size,   &fx->loFreq,  &fx->loScale,
                             &fx->midScale, &fx->hiFreq, &fx->hiScale, &fx->diffusion };
     return records[k];
 }

@@ -279,7 +279,8 @@ void CdPlate<N>::Render(float** in, float** out, unsigned n)
         if constexpr (!Interp)
         {
             float s1;
-            this->template DampBoth<true>(shelves, k.G * b[o[kSecondHalf + kEnd]], k.G * b[o[kFirstHalf + kEnd]], &s1, &cross2);
+            this->template DampBoth<true>(shelves, k.G * b[o[kSecondHalf + kEnd]], k.G * b[o[kFirstHalf + kEnd]], &s1,
+                                          &cross2);
             b[o[kFirstHalf + kHead]] += s1;
         }
         else

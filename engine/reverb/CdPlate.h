@@ -100,7 +100,7 @@ private:
     FrameGains CurrentGains() const
     {
         return { inputDiff1.current, inputDiff2.current, decayDiff1.current, decayDiff2.current,
-                 loopGain.current, tapGainA.current, tapGainB.current };
+                 loopGain.current,   tapGainA.current,   tapGainB.current };
     }
     void CellPositions(int32_t* pos) const;
 

@@ -14,10 +14,7 @@ namespace
 
 constexpr double kInitialFadeSeconds = 0.005;  // fade buffers at creation; the owner sets its own length later
 
-void CopyPattern(ReflectionPattern* dst, const ReflectionPattern* src)
-{
-    *dst = *src;
-}
+void CopyPattern(ReflectionPattern* dst, const ReflectionPattern* src) { *dst = *src; }
 
 void ComputeTaps(EarlyReflections* er)
 {
@@ -85,8 +82,8 @@ inline void WriteFrames(EarlyReflections* er, float* line, int32_t w, const floa
 // frames early is safe because the line is at least that much longer than the
 // longest delay (see CreateEarlyReflections).
 template <int kVectors>
-inline void SumPass(const float* line, const int32_t* delays, const float* gains, int32_t taps, int32_t w,
-                    int32_t mask, float* y)
+inline void SumPass(const float* line, const int32_t* delays, const float* gains, int32_t taps, int32_t w, int32_t mask,
+                    float* y)
 {
 #if CALDRINE_SSE2
     __m128 acc[kVectors];
@@ -222,7 +219,8 @@ EarlyReflections* CreateEarlyReflections(float sampleRate, float maxTimeSeconds)
         er->delayLines[c] = static_cast<float*>(std::calloc((size_t) (er->bufferLength + kSumFrames), sizeof(float)));
         er->tapDelays[c] = static_cast<int32_t*>(std::calloc(kReflectionMaxTaps, sizeof(int32_t)));
         er->tapGains[c] = static_cast<float*>(std::calloc(kReflectionMaxTaps, sizeof(float)));
-        er->fadeBuffers[c] = static_cast<float*>(std::calloc((size_t) (er->fadeBufferLength > 0 ? er->fadeBufferLength : 1), sizeof(float)));
+        er->fadeBuffers[c] = static_cast<float*>(
+            std::calloc((size_t) (er->fadeBufferLength > 0 ? er->fadeBufferLength : 1), sizeof(float)));
         ok = ok && er->delayLines[c] && er->tapDelays[c] && er->tapGains[c] && er->fadeBuffers[c];
     }
     er->currentSize = 1.0f;

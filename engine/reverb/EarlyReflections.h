@@ -59,8 +59,8 @@ void ClearEarlyReflections(EarlyReflections* er);
 
 void SetReflectionPattern(EarlyReflections* er, const ReflectionPattern* pattern);      // at once
 void RequestReflectionPattern(EarlyReflections* er, const ReflectionPattern* pattern);  // crossfaded
-void SetReflectionSize(EarlyReflections* er, float size);                               // crossfaded when a fade length is set
-void SetReflectionSizeNow(EarlyReflections* er, float size);                            // at once
+void SetReflectionSize(EarlyReflections* er, float size);     // crossfaded when a fade length is set
+void SetReflectionSizeNow(EarlyReflections* er, float size);  // at once
 // Allocates when samples exceeds the fade buffer length (see above).
 void SetReflectionFadeLength(EarlyReflections* er, int32_t samples);
 

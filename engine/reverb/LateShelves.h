@@ -25,8 +25,7 @@
 // d + 1, weighted g = 1 - f and f. While the core ramps, mix fades between that
 // and what the cell already holds (the unmodulated line).
 template <bool Interp>
-CALDRINE_FRAME_STEP void WriteModulated(float* b, ptrdiff_t ma, ptrdiff_t mb, ptrdiff_t mt, float g, float f,
-                                        float mix)
+CALDRINE_FRAME_STEP void WriteModulated(float* b, ptrdiff_t ma, ptrdiff_t mb, ptrdiff_t mt, float g, float f, float mix)
 {
     const float mod = b[ma] * g + b[mb] * f;
     if constexpr (Interp)
@@ -105,19 +104,19 @@ inline __m128d LateRoundW(__m128d v)
 }
 
 template <bool SingleW>
-inline void RunLateShelvesPair(const EqCoeffs& l, const EqCoeffs& h, LateShelfLanes& st, float x1, float x2,
-                               float* s1, float* s2)
+inline void RunLateShelvesPair(const EqCoeffs& l, const EqCoeffs& h, LateShelfLanes& st, float x1, float x2, float* s1,
+                               float* s2)
 {
     const __m128d x = _mm_cvtps_pd(_mm_set_ps(0.0f, 0.0f, x2, x1));
-    const __m128d w = LateRoundW<SingleW>(_mm_sub_pd(_mm_sub_pd(x, _mm_mul_pd(_mm_set1_pd(l.a1), st.lo0)),
-                                                     _mm_mul_pd(_mm_set1_pd(l.a2), st.lo1)));
+    const __m128d w = LateRoundW<SingleW>(
+        _mm_sub_pd(_mm_sub_pd(x, _mm_mul_pd(_mm_set1_pd(l.a1), st.lo0)), _mm_mul_pd(_mm_set1_pd(l.a2), st.lo1)));
     const __m128d lo = _mm_add_pd(_mm_add_pd(_mm_mul_pd(_mm_set1_pd(l.b0), w), _mm_mul_pd(_mm_set1_pd(l.b1), st.lo0)),
                                   _mm_mul_pd(_mm_set1_pd(l.b2), st.lo1));
     st.lo1 = st.lo0;
     st.lo0 = w;
     const __m128d lod = _mm_cvtps_pd(_mm_cvtpd_ps(lo));
-    const __m128d v = LateRoundW<SingleW>(_mm_sub_pd(_mm_sub_pd(lod, _mm_mul_pd(_mm_set1_pd(h.a1), st.hi0)),
-                                                     _mm_mul_pd(_mm_set1_pd(h.a2), st.hi1)));
+    const __m128d v = LateRoundW<SingleW>(
+        _mm_sub_pd(_mm_sub_pd(lod, _mm_mul_pd(_mm_set1_pd(h.a1), st.hi0)), _mm_mul_pd(_mm_set1_pd(h.a2), st.hi1)));
     const __m128d hi = _mm_add_pd(_mm_add_pd(_mm_mul_pd(_mm_set1_pd(h.b0), v), _mm_mul_pd(_mm_set1_pd(h.b1), st.hi0)),
                                   _mm_mul_pd(_mm_set1_pd(h.b2), st.hi1));
     st.hi1 = st.hi0;

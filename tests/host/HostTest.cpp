@@ -79,7 +79,8 @@ void WriteWav(const std::string& path, const juce::AudioBuffer<float>& b, double
     f.deleteFile();
     juce::WavAudioFormat wav;
     auto* stream = f.createOutputStream().release();
-    std::unique_ptr<juce::AudioFormatWriter> w(wav.createWriterFor(stream, rate, (unsigned) b.getNumChannels(), 32, {}, 0));
+    std::unique_ptr<juce::AudioFormatWriter> w(
+        wav.createWriterFor(stream, rate, (unsigned) b.getNumChannels(), 32, {}, 0));
     ASSERT_NE(w, nullptr);
     ASSERT_TRUE(w->writeFromAudioSampleBuffer(b, 0, b.getNumSamples()));
 }
@@ -87,7 +88,8 @@ void WriteWav(const std::string& path, const juce::AudioBuffer<float>& b, double
 juce::AudioBuffer<float> ReadWav(const std::string& path, double* rate = nullptr)
 {
     juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> r(wav.createReaderFor(juce::File(path).createInputStream().release(), true));
+    std::unique_ptr<juce::AudioFormatReader> r(
+        wav.createReaderFor(juce::File(path).createInputStream().release(), true));
     juce::AudioBuffer<float> b;
     if (r == nullptr)
         return b;
@@ -177,12 +179,12 @@ juce::AudioBuffer<float> Stereo(const juce::AudioBuffer<float>& in)
     return b;
 }
 
-const char* const kNames[27] = { "Enable", "ReflType", "ReflSize", "EDamp LoFreq", "EDamp LoGain",
-                                 "EDamp MidGain", "EDamp HiFreq", "EDamp HiGain", "Late Alg", "Late Decay",
-                                 "Late Size", "LDamp LoFreq", "LDamp LoScale", "LDamp MidScale", "LDamp HiFreq",
-                                 "LDamp HiScale", "Env Enable", "Env Thresh", "Env Attack", "Env Hold",
-                                 "Env Release", "Dry Delay", "Wet Delay", "Wet Mix", "Late Mix",
-                                 "Output Gain", "Diffusion" };
+const char* const kNames[27] = { "Enable",        "ReflType",     "ReflSize",      "EDamp LoFreq",   "EDamp LoGain",
+                                 "EDamp MidGain", "EDamp HiFreq", "EDamp HiGain",  "Late Alg",       "Late Decay",
+                                 "Late Size",     "LDamp LoFreq", "LDamp LoScale", "LDamp MidScale", "LDamp HiFreq",
+                                 "LDamp HiScale", "Env Enable",   "Env Thresh",    "Env Attack",     "Env Hold",
+                                 "Env Release",   "Dry Delay",    "Wet Delay",     "Wet Mix",        "Late Mix",
+                                 "Output Gain",   "Diffusion" };
 
 class HostTest : public ::testing::Test
 {
@@ -236,8 +238,8 @@ TEST_F(HostTest, ParametersAsTheHostSeesThem)
         const int steps = bypass || i == 0 || i == 8 || i == 16 ? 1 : (i == 1 ? 12 : 0);
         EXPECT_EQ(f["steps"], std::to_string(steps));
         // Defaults: factory preset 0, normalised by the records.
-        const float expected = bypass ? 0.0f
-                                      : processor->getFxUIParam(i)->ValueToNormalized(Cd6FactoryPresets[0].values[i]);
+        const float expected =
+            bypass ? 0.0f : processor->getFxUIParam(i)->ValueToNormalized(Cd6FactoryPresets[0].values[i]);
         EXPECT_EQ(std::strtof(f["default"].c_str(), nullptr), expected);
     }
     EXPECT_EQ(rows[8].fields.at("text"), "Hall");
@@ -360,7 +362,8 @@ TEST_F(HostTest, BypassPersistsAcrossSaveAndRestore)
 // With the values set before the first block, the host's block sizes do not matter.
 TEST_F(HostTest, VariableBlockSizesGiveTheSameOutput)
 {
-    const std::vector<std::string> settings = { "--set", "9=4", "--set", "1=Cathedral", "--set", "23=70", "--tail", "0.5" };
+    const std::vector<std::string> settings = { "--set", "9=4",   "--set",  "1=Cathedral",
+                                                "--set", "23=70", "--tail", "0.5" };
     auto render = [&](const std::string& out, const std::vector<std::string>& blocks) {
         std::vector<std::string> args = { "render", Path("noise.wav"), Path(out) };
         args.insert(args.end(), settings.begin(), settings.end());
@@ -405,10 +408,37 @@ TEST_F(HostTest, ExtremeSettingsGiveFiniteNormalOutput)
         WriteWav(Path("loud.wav"), Noise((int) rate / 2, 2, 9), rate);
         for (const char* alg : { "Hall", "Plate" })
         {
-            const Result r = Host({ "render", Path("loud.wav"), Path("loud-out.wav"), "--set", std::string("8=") + alg,
-                                    "--set", "9=60", "--set", "10=1.5", "--set", "2=1.5", "--set", "25=18", "--set",
-                                    "12=4", "--set", "13=4", "--set", "15=4", "--set", "23=100", "--set", "24=100",
-                                    "--set", "26=100", "--set", "1=12", "--tail", "1", "--block", "64,4096,5" });
+            const Result r = Host({ "render",
+                                    Path("loud.wav"),
+                                    Path("loud-out.wav"),
+                                    "--set",
+                                    std::string("8=") + alg,
+                                    "--set",
+                                    "9=60",
+                                    "--set",
+                                    "10=1.5",
+                                    "--set",
+                                    "2=1.5",
+                                    "--set",
+                                    "25=18",
+                                    "--set",
+                                    "12=4",
+                                    "--set",
+                                    "13=4",
+                                    "--set",
+                                    "15=4",
+                                    "--set",
+                                    "23=100",
+                                    "--set",
+                                    "24=100",
+                                    "--set",
+                                    "26=100",
+                                    "--set",
+                                    "1=12",
+                                    "--tail",
+                                    "1",
+                                    "--block",
+                                    "64,4096,5" });
             ASSERT_EQ(r.status, 0) << r.err;
             const juce::AudioBuffer<float> out = ReadWav(Path("loud-out.wav"));
             ASSERT_GT(out.getNumSamples(), 0);

@@ -25,10 +25,7 @@ juce::String PrefsXml(const juce::String& key, const juce::String& value)
 
 struct PrefsFixture : ::testing::Test
 {
-    void SetUp() override
-    {
-        PluginTestHome::SettingsFolder().deleteRecursively();
-    }
+    void SetUp() override { PluginTestHome::SettingsFolder().deleteRecursively(); }
     void TearDown() override { PluginTestHome::SettingsFolder().deleteRecursively(); }
 
     void Store(const juce::String& text)

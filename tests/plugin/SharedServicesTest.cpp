@@ -114,8 +114,8 @@ TEST_F(TempSettings, ServicesAcquiredFromManyThreadsEndAtNullAndZero)
                 ZtPresetChangeMgr* mgr = config.acquirePresetChangeMgr();
                 // While this instance holds them, both are the shared ones.
                 if (log == nullptr || mgr == nullptr || Cd6ProcessorConfig::getSharedLog() != log ||
-                    Cd6ProcessorConfig::getSharedPresetChangeMgr() != mgr ||
-                    Cd6ProcessorConfig::getLogRefCount() < 1 || Cd6ProcessorConfig::getPresetChangeMgrRefCount() < 1)
+                    Cd6ProcessorConfig::getSharedPresetChangeMgr() != mgr || Cd6ProcessorConfig::getLogRefCount() < 1 ||
+                    Cd6ProcessorConfig::getPresetChangeMgrRefCount() < 1)
                     failures.fetch_add(1);
                 config.releasePresetChangeMgr();
                 config.releaseLog();
@@ -209,7 +209,8 @@ TEST_F(TempSettings, FilesLieInTheProductFoldersAndNothingIsCreated)
     const juce::File common =
         juce::File::getSpecialLocation(juce::File::commonApplicationDataDirectory).getChildFile("Zentravo");
     EXPECT_EQ(getCommonDataFolder("Zentravo"), common);
-    EXPECT_EQ(getGuiImageFile("knob.png"), common.getChildFile("Caldrine 6").getChildFile("gui").getChildFile("knob.png"));
+    EXPECT_EQ(getGuiImageFile("knob.png"),
+              common.getChildFile("Caldrine 6").getChildFile("gui").getChildFile("knob.png"));
     EXPECT_EQ(config.getUserManualFile(), common.getChildFile("Caldrine 6").getChildFile("Halcyra 6 Manual.pdf"));
     EXPECT_FALSE(root.getChildFile(".config").exists());
 }
@@ -248,7 +249,8 @@ TEST(ProductStrings, ProductStringNamesThisBuild)
 TEST(ProductStrings, BuildDateHasTheCompilerForm)
 {
     const std::string date = getBuildDateString().toStdString();
-    EXPECT_TRUE(std::regex_match(date, std::regex("[A-Z][a-z]{2} [ 123][0-9] [0-9]{4} [0-2][0-9]:[0-5][0-9]:[0-6][0-9]")))
+    EXPECT_TRUE(
+        std::regex_match(date, std::regex("[A-Z][a-z]{2} [ 123][0-9] [0-9]{4} [0-2][0-9]:[0-5][0-9]:[0-6][0-9]")))
         << date;
 }
 }  // namespace

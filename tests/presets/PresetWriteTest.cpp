@@ -43,10 +43,7 @@ bool ValidUtf8(const std::string& s)
     while (i < s.size())
     {
         const unsigned char c = static_cast<unsigned char>(s[i]);
-        const size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2
-                                    : (c >> 4) == 14  ? 3
-                                    : (c >> 3) == 30  ? 4
-                                                      : 0;
+        const size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
         if (n == 0 || i + n > s.size())
             return false;
         for (size_t k = 1; k < n; ++k)
@@ -64,13 +61,12 @@ TEST(PresetWrite, ExactTextOfACurrentPreset)
         v[i] = static_cast<float>(i) + 0.5f;
     v[26] = -1234567.0f;  // "%g": six significant digits
     RecordPtr r = MakeRecord("Hall", "Caldrine 6", 27, v);
-    EXPECT_EQ(WrittenText({ r.get() }),
-              "preset name = \"Hall\", plug = Caldrine 6, version = 615, numparam = 27\n"
-              "0.5 1.5 2.5 3.5 4.5 5.5\n"
-              "6.5 7.5 8.5 9.5 10.5 11.5\n"
-              "12.5 13.5 14.5 15.5 16.5 17.5\n"
-              "18.5 19.5 20.5 21.5 22.5 23.5\n"
-              "24.5 25.5 -1.23457e+06\n");
+    EXPECT_EQ(WrittenText({ r.get() }), "preset name = \"Hall\", plug = Caldrine 6, version = 615, numparam = 27\n"
+                                        "0.5 1.5 2.5 3.5 4.5 5.5\n"
+                                        "6.5 7.5 8.5 9.5 10.5 11.5\n"
+                                        "12.5 13.5 14.5 15.5 16.5 17.5\n"
+                                        "18.5 19.5 20.5 21.5 22.5 23.5\n"
+                                        "24.5 25.5 -1.23457e+06\n");
 }
 
 TEST(PresetWrite, NoValuesGivesTheHeaderOnly)

@@ -243,18 +243,15 @@ TEST_P(ProcessorRealtime, AutomationScriptStaysRealtimeSafe)
 
 INSTANTIATE_TEST_SUITE_P(
     Rates, ProcessorRealtime,
-    ::testing::Values(Scenario { 44100, 2, Checked::ProcessBlock }, Scenario { 44100, 1, Checked::ProcessBlock },
-                      Scenario { 48000, 2, Checked::ProcessBlock }, Scenario { 48000, 1, Checked::ProcessBlock },
-                      Scenario { 96000, 2, Checked::ProcessBlock }, Scenario { 96000, 1, Checked::ProcessBlock },
-                      Scenario { 192000, 2, Checked::ProcessBlock }, Scenario { 192000, 1, Checked::ProcessBlock },
-                      Scenario { 44100, 2, Checked::ChangesAndProcess },
-                      Scenario { 44100, 1, Checked::ChangesAndProcess },
-                      Scenario { 48000, 2, Checked::ChangesAndProcess },
-                      Scenario { 48000, 1, Checked::ChangesAndProcess },
-                      Scenario { 96000, 2, Checked::ChangesAndProcess },
-                      Scenario { 96000, 1, Checked::ChangesAndProcess },
-                      Scenario { 192000, 2, Checked::ChangesAndProcess },
-                      Scenario { 192000, 1, Checked::ChangesAndProcess }),
+    ::testing::Values(
+        Scenario { 44100, 2, Checked::ProcessBlock }, Scenario { 44100, 1, Checked::ProcessBlock },
+        Scenario { 48000, 2, Checked::ProcessBlock }, Scenario { 48000, 1, Checked::ProcessBlock },
+        Scenario { 96000, 2, Checked::ProcessBlock }, Scenario { 96000, 1, Checked::ProcessBlock },
+        Scenario { 192000, 2, Checked::ProcessBlock }, Scenario { 192000, 1, Checked::ProcessBlock },
+        Scenario { 44100, 2, Checked::ChangesAndProcess }, Scenario { 44100, 1, Checked::ChangesAndProcess },
+        Scenario { 48000, 2, Checked::ChangesAndProcess }, Scenario { 48000, 1, Checked::ChangesAndProcess },
+        Scenario { 96000, 2, Checked::ChangesAndProcess }, Scenario { 96000, 1, Checked::ChangesAndProcess },
+        Scenario { 192000, 2, Checked::ChangesAndProcess }, Scenario { 192000, 1, Checked::ChangesAndProcess }),
     Name);
 
 // What the runtime reports on the host's change path when nothing is allowed,

@@ -226,16 +226,44 @@ int main()
 {
     // Published facts per channel: tap count, first and last time, energy, known first taps.
     const std::vector<PatternFacts> patterns = {
-        { "Hall1", "Hall1", { 43, 0.014218, 0.148912, 0.870, { { 627, 7160 }, { 776, 2967 }, { 829, -5347 }, { 1029, -3278 }, { 1222, 2649 } } }, { 42, 0.014218, 0.148957, 0.878, {} } },
+        { "Hall1",
+          "Hall1",
+          { 43,
+            0.014218,
+            0.148912,
+            0.870,
+            { { 627, 7160 }, { 776, 2967 }, { 829, -5347 }, { 1029, -3278 }, { 1222, 2649 } } },
+          { 42, 0.014218, 0.148957, 0.878, {} } },
         { "Hall2", "Hall2", { 40, 0.024535, 0.120159, 0.683, {} }, { 54, 0.025261, 0.123878, 0.707, {} } },
         { "Cathedral", "Cathedral", { 53, 0.012041, 0.099070, 0.838, {} }, { 56, 0.012018, 0.098367, 0.714, {} } },
         { "Nightclub", "Nightclub", { 63, 0.001338, 0.112381, 0.810, {} }, { 56, 0.001497, 0.110726, 0.923, {} } },
         { "Room1", "Room1", { 29, 0.006440, 0.123061, 0.772, {} }, { 50, 0.005510, 0.122653, 0.806, {} } },
-        { "Room2", "Room2", { 60, 0.000317, 0.062653, 1.068, { { 14, -9672 }, { 38, -4227 }, { 50, -3767 }, { 70, 7758 }, { 90, -5784 } } }, { 41, 0.000068, 0.061995, 0.901, {} } },
-        { "Chamber1", "Chamber1", { 26, 0.000113, 0.046961, 0.656, {} }, { 17, 0.005782, 0.048027, 0.739, { { 255, -2897 }, { 517, -2638 }, { 638, -21638 }, { 863, -7732 }, { 1008, -7730 } } } },
+        { "Room2",
+          "Room2",
+          { 60,
+            0.000317,
+            0.062653,
+            1.068,
+            { { 14, -9672 }, { 38, -4227 }, { 50, -3767 }, { 70, 7758 }, { 90, -5784 } } },
+          { 41, 0.000068, 0.061995, 0.901, {} } },
+        { "Chamber1",
+          "Chamber1",
+          { 26, 0.000113, 0.046961, 0.656, {} },
+          { 17,
+            0.005782,
+            0.048027,
+            0.739,
+            { { 255, -2897 }, { 517, -2638 }, { 638, -21638 }, { 863, -7732 }, { 1008, -7730 } } } },
         { "Chamber2", "Chamber2", { 31, 0.000771, 0.018594, 0.977, {} }, { 53, 0.000612, 0.018594, 1.010, {} } },
         { "Plate1", "Plate1", { 35, 0.000113, 0.018594, 1.211, {} }, { 37, 0.000091, 0.018617, 1.226, {} } },
-        { "Plate2", "Plate2", { 24, 0.000136, 0.018503, 1.195, { { 6, -9530 }, { 48, -11276 }, { 90, 6439 }, { 132, -3663 }, { 174, 2098 } } }, { 25, 0.000136, 0.018776, 1.316, {} } },
+        { "Plate2",
+          "Plate2",
+          { 24,
+            0.000136,
+            0.018503,
+            1.195,
+            { { 6, -9530 }, { 48, -11276 }, { 90, 6439 }, { 132, -3663 }, { 174, 2098 } } },
+          { 25, 0.000136, 0.018776, 1.316, {} } },
     };
 
     Rng rng { kSeed };
@@ -252,7 +280,8 @@ int main()
     std::printf("// The plain input: one tap at time 0 per channel.\n");
     std::printf("const float kAnechoicTimes[1] = { 0.0f };\n");
     std::printf("const float kAnechoicGains[1] = { 1.0f };\n");
-    std::printf("const ReflectionPattern kAnechoic = { 1, kAnechoicTimes, kAnechoicGains, 1, kAnechoicTimes, kAnechoicGains };\n\n");
+    std::printf("const ReflectionPattern kAnechoic = { 1, kAnechoicTimes, kAnechoicGains, 1, kAnechoicTimes, "
+                "kAnechoicGains };\n\n");
 
     for (const PatternFacts& p : patterns)
     {
@@ -263,8 +292,9 @@ int main()
         PrintArray("float", id + "LeftGains", left, false);
         PrintArray("float", id + "RightTimes", right, true);
         PrintArray("float", id + "RightGains", right, false);
-        std::printf("const ReflectionPattern %s = { %zu, %sLeftTimes, %sLeftGains, %zu, %sRightTimes, %sRightGains };\n\n",
-                    id.c_str(), left.size(), id.c_str(), id.c_str(), right.size(), id.c_str(), id.c_str());
+        std::printf(
+            "const ReflectionPattern %s = { %zu, %sLeftTimes, %sLeftGains, %zu, %sRightTimes, %sRightGains };\n\n",
+            id.c_str(), left.size(), id.c_str(), id.c_str(), right.size(), id.c_str(), id.c_str());
     }
 
     std::printf("// A single repeat 150 ms later.\n");
@@ -272,12 +302,14 @@ int main()
     std::printf("const float kEchoGains[1] = { 1.0f };\n");
     std::printf("const ReflectionPattern kEcho = { 1, kEchoTimes, kEchoGains, 1, kEchoTimes, kEchoGains };\n\n");
 
-    std::printf("// Repeats alternating between the sides, right first; each side halves from one repeat to its next.\n");
+    std::printf(
+        "// Repeats alternating between the sides, right first; each side halves from one repeat to its next.\n");
     std::printf("const float kPingPongLeftTimes[3] = { 0.1f, 0.2f, 0.3f };\n");
     std::printf("const float kPingPongLeftGains[3] = { 0.707f, 0.353f, 0.177f };\n");
     std::printf("const float kPingPongRightTimes[3] = { 0.05f, 0.15f, 0.25f };\n");
     std::printf("const float kPingPongRightGains[3] = { 1.0f, 0.5f, 0.25f };\n");
-    std::printf("const ReflectionPattern kPingPong = { 3, kPingPongLeftTimes, kPingPongLeftGains, 3, kPingPongRightTimes, kPingPongRightGains };\n\n");
+    std::printf("const ReflectionPattern kPingPong = { 3, kPingPongLeftTimes, kPingPongLeftGains, 3, "
+                "kPingPongRightTimes, kPingPongRightGains };\n\n");
 
     std::printf("}  // namespace\n\n");
     std::printf("const ReflectionPatternEntry ReflectionPatternTable[kReflectionPatternCount] = {\n");

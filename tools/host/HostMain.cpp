@@ -137,7 +137,8 @@ Options ParseOptions(int argc, char** argv, int first, const std::vector<std::st
             o.plugin = NeedValue(i, argc, argv);
         else if (arg == "--block")
         {
-            const juce::StringArray sizes = juce::StringArray::fromTokens(juce::String(NeedValue(i, argc, argv)), ",", "");
+            const juce::StringArray sizes =
+                juce::StringArray::fromTokens(juce::String(NeedValue(i, argc, argv)), ",", "");
             for (const auto& size : sizes)
             {
                 const long n = ParseWhole(size.toStdString(), "--block size");
@@ -263,8 +264,8 @@ void ApplySetting(HostPlugin& host, const Setting& s)
 
 int RunRender(int argc, char** argv)
 {
-    Options o = ParseOptions(argc, argv, 2,
-                             { "--plugin", "--block", "--set", "--at", "--tail", "--state-in", "--state-out" });
+    Options o =
+        ParseOptions(argc, argv, 2, { "--plugin", "--block", "--set", "--at", "--tail", "--state-in", "--state-out" });
     if (o.positional.size() != 2)
         Fail("render needs IN.wav and OUT.wav");
     if (o.blocks.empty())

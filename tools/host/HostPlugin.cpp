@@ -57,7 +57,8 @@ bool HostPlugin::Load(const juce::String& bundlePath, double sampleRate, int blo
     const juce::File bundle(bundlePath);
     if (bundle.isDirectory())
     {
-        const juce::File module = bundle.getChildFile("Contents").getChildFile("x86-win").getChildFile(bundle.getFileName());
+        const juce::File module =
+            bundle.getChildFile("Contents").getChildFile("x86-win").getChildFile(bundle.getFileName());
         if (module.existsAsFile())
             modulePath = module.getFullPathName();
     }

@@ -138,7 +138,8 @@ Options ParseArguments(int argc, char** argv, const ZtCDC& table)
             for (;;)
             {
                 const size_t comma = list.find(',', start);
-                const std::string item = list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+                const std::string item =
+                    list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
                 uint64_t n = 0;
                 if (!ParseCount(item, n) || n < 1 || n > kMaxBlock)
                     BadInput("--block " + list + ": block sizes must be whole numbers of frames, 1 to " +
@@ -185,7 +186,8 @@ Options ParseArguments(int argc, char** argv, const ZtCDC& table)
     if (argc < 2)
         BadInput(kUsage);
     if (positional.size() != 2)
-        BadInput(positional.size() < 2 ? std::string("expected IN.wav and OUT.wav") : "unexpected argument " + positional[2]);
+        BadInput(positional.size() < 2 ? std::string("expected IN.wav and OUT.wav")
+                                       : "unexpected argument " + positional[2]);
     o.inPath = positional[0];
     o.outPath = positional[1];
     if (o.blocks.empty())

@@ -53,10 +53,7 @@ const Case kCases[] = {
     { "0 to 0 does nothing: the input passes unchanged", 0, 0, 192, true, false, 0 },
 };
 
-float Input(int c, int j)
-{
-    return j >= 0 ? Signal(c, j) : 0.0f;
-}
+float Input(int c, int j) { return j >= 0 ? Signal(c, j) : 0.0f; }
 
 // The output the case's listener should hear at frame j (j counted from the
 // first frame ever processed; the request is made at kSettleFrames).
@@ -130,7 +127,8 @@ std::vector<float> RunCase(const Case& k, unsigned block, bool inPlace, std::vec
         else if (!requested && pos + m > kSettleFrames)
             m = kSettleFrames - pos;
         m = std::min(m, kTotalFrames - pos);
-        float* in[2] = { inPlace ? outL.data() + pos : inL.data() + pos, inPlace ? outR.data() + pos : inR.data() + pos };
+        float* in[2] = { inPlace ? outL.data() + pos : inL.data() + pos,
+                         inPlace ? outR.data() + pos : inR.data() + pos };
         float* out[2] = { outL.data() + pos, outR.data() + pos };
         DelayLineSet::Process(set, in, out, (unsigned) m);
         pos += m;
@@ -157,7 +155,8 @@ TEST(DelayLineSet, RequestsCrossfadesAndJumps)
                 for (int j = kPreFrames; j < kTotalFrames && bad < 0; ++j)
                 {
                     // The fade gains are summed in single precision.
-                    if (std::fabs(left[j] - Expected(k, 0, j)) > 2e-6f || std::fabs(right[j] - Expected(k, 1, j)) > 2e-6f)
+                    if (std::fabs(left[j] - Expected(k, 0, j)) > 2e-6f ||
+                        std::fabs(right[j] - Expected(k, 1, j)) > 2e-6f)
                         bad = j;
                 }
                 EXPECT_LT(bad, 0) << k.name << ", block " << block << (inPlace ? ", in place" : "")
@@ -317,7 +316,8 @@ TEST(DelayLineSet, CreationSizesTheBuffer)
         int size;
     };
     // 24000 frames: 0.5 s at 48 kHz, the top-level effect's pre-delays.
-    const Row rows[] = { { 0, 1, 2 }, { -5, 1, 2 }, { 1, 1, 2 }, { 255, 255, 256 }, { 256, 256, 512 }, { 24000, 24000, 32768 } };
+    const Row rows[] = { { 0, 1, 2 },       { -5, 1, 2 },      { 1, 1, 2 },
+                         { 255, 255, 256 }, { 256, 256, 512 }, { 24000, 24000, 32768 } };
     for (const Row& r : rows)
     {
         DelayLineSet* set = DelayLineSet::Create(r.maxFrames);

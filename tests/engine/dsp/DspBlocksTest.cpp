@@ -85,7 +85,8 @@ TEST(BreakpointTable, LookupAndReverseLookup)
     };
     for (const Row& r : rows)
     {
-        const float got = r.reverse ? BreakpointTable::ReverseLookup(r.table, r.arg) : BreakpointTable::Lookup(r.table, r.arg);
+        const float got =
+            r.reverse ? BreakpointTable::ReverseLookup(r.table, r.arg) : BreakpointTable::Lookup(r.table, r.arg);
         EXPECT_FLOAT_EQ(got, r.expected) << r.name;
     }
     EXPECT_FLOAT_EQ(BreakpointTable::Lookup(t, 1.5f), 25.0f) << "by reference";

@@ -42,7 +42,8 @@ TEST(EqDesign, ShelfCoefficientVectors)
         const double got[5] = { c.b0, c.b1, c.b2, c.a1, c.a2 };
         const double want[5] = { r.expected.b0, r.expected.b1, r.expected.b2, r.expected.a1, r.expected.a2 };
         for (int i = 0; i < 5; ++i)
-            EXPECT_NEAR(got[i], want[i], 0.5e-6 * std::pow(10.0, std::floor(std::log10(std::fabs(want[i]))) + 1.0) * 1.0001)
+            EXPECT_NEAR(got[i], want[i],
+                        0.5e-6 * std::pow(10.0, std::floor(std::log10(std::fabs(want[i]))) + 1.0) * 1.0001)
                 << r.name << ", coefficient " << i;
     }
 }
@@ -181,9 +182,10 @@ TEST(EqDesign, EverySettingGivesAFiniteSection)
         for (const EqSpec& s : specs)
         {
             const EqCoeffs c = DesignEqSection(type, s);
-            EXPECT_TRUE(std::isfinite(c.b0) && std::isfinite(c.b1) && std::isfinite(c.b2) && std::isfinite(c.a1) && std::isfinite(c.a2))
-                << "type " << type << ", rate " << s.sampleRate << ", freq " << s.frequency << ", q " << s.q << ", gain "
-                << s.gain;
+            EXPECT_TRUE(std::isfinite(c.b0) && std::isfinite(c.b1) && std::isfinite(c.b2) && std::isfinite(c.a1) &&
+                        std::isfinite(c.a2))
+                << "type " << type << ", rate " << s.sampleRate << ", freq " << s.frequency << ", q " << s.q
+                << ", gain " << s.gain;
         }
     }
 }
@@ -200,6 +202,7 @@ TEST(EqDesign, OtherTypesDoWhatTheirNamesSay)
         double db;
         double tol;
     };
+    // clang-format off
     const Row rows[] = {
         { "Lopass passes DC at the overall gain", kEqLopass, { rate, 1000.0f, 0.0f, 0.0f, 1.0f }, 0.0, 0.0, 1e-6 },
         { "Lopass has a zero at fs/2", kEqLopass, { rate, 1000.0f, 0.0f, 0.0f, 1.0f }, 24000.0, -200.0, 1e9 },
@@ -215,6 +218,7 @@ TEST(EqDesign, OtherTypesDoWhatTheirNamesSay)
         { "Vint LS reaches its DC gain", kEqVintLowShelf, { rate, 300.0f, 1.0f, -12.0f, 1.0f }, 0.0, -12.0, 1e-4 },
         { "Vint HS reaches its fs/2 gain", kEqVintHighShelf, { rate, 3000.0f, 1.0f, 6.0f, 1.0f }, 24000.0, 6.0, 1e-4 },
     };
+    // clang-format on
     for (const Row& r : rows)
     {
         const EqCoeffs c = DesignEqSection(r.type, r.spec);

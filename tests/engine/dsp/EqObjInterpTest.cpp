@@ -15,10 +15,7 @@ namespace
 {
 
 
-EqSpec Shelf(float freq, float gainDb, float rate = 48000.0f)
-{
-    return EqSpec { rate, freq, 0.0f, gainDb, 1.0f };
-}
+EqSpec Shelf(float freq, float gainDb, float rate = 48000.0f) { return EqSpec { rate, freq, 0.0f, gainDb, 1.0f }; }
 
 // Deterministic noise in [-0.5, 0.5).
 std::vector<float> Noise(size_t n, uint32_t seed)
@@ -59,7 +56,8 @@ EqObjInterp* Make(int type, const EqSpec& spec, unsigned rampLength)
 
 bool SameSpec(const EqSpec& a, const EqSpec& b)
 {
-    return a.sampleRate == b.sampleRate && a.frequency == b.frequency && a.q == b.q && a.gain == b.gain && a.overallGain == b.overallGain;
+    return a.sampleRate == b.sampleRate && a.frequency == b.frequency && a.q == b.q && a.gain == b.gain &&
+           a.overallGain == b.overallGain;
 }
 
 bool SameCoeffs(const EqCoeffs& a, const EqCoeffs& b)
@@ -83,6 +81,7 @@ TEST(EqObjInterp, SmallChangesRampBigChangesCrossfade)
             kCrossfade
         } expected;
     };
+    // clang-format off
     const Row rows[] = {
         { "200 to 300 Hz ramps the coefficients", Shelf(200, -12), Shelf(300, -12), 192, true, Row::kCoeffRamp },
         { "200 to 400 Hz (ratio exactly 2) ramps", Shelf(200, -12), Shelf(400, -12), 192, true, Row::kCoeffRamp },
@@ -98,6 +97,7 @@ TEST(EqObjInterp, SmallChangesRampBigChangesCrossfade)
         { "ramp length 0 jumps whatever the flag", Shelf(200, -12), Shelf(500, -24), 0, true, Row::kJump },
         { "ramp length 0, small change, jumps", Shelf(200, -12), Shelf(210, -12), 0, true, Row::kJump },
     };
+    // clang-format on
     for (const Row& r : rows)
     {
         EqObjInterp* eq = Make(kEqLowShelf, r.from, r.rampLength);
@@ -174,7 +174,8 @@ TEST(EqObjInterp, CrossfadeMixesTheOldFilterIntoTheNewOneStartedFromSilence)
         g += 1.0f / (float) len;
     }
     for (size_t j = start + len; j < frames; ++j)
-        ASSERT_EQ(run.outL[j], newRun.outL[j]) << "after the crossfade the new filter runs on its own state, frame " << j;
+        ASSERT_EQ(run.outL[j], newRun.outL[j])
+            << "after the crossfade the new filter runs on its own state, frame " << j;
     EqObjInterp::Free(eq);
     EqObjInterp::Free(oldRef);
     EqObjInterp::Free(newRef);
@@ -386,7 +387,8 @@ TEST(EqObjInterp, ClearEndsRampsAndSilencesTheState)
         run.Run(eq, 100, 50);
         EqObjInterp::Clear(eq);
         EXPECT_EQ(eq->remaining, 0u) << r.name;
-        EXPECT_TRUE(SameCoeffs(eq->coeffs, DesignEqSection(kEqLowShelf, r.to))) << r.name << ": the new filter is in use";
+        EXPECT_TRUE(SameCoeffs(eq->coeffs, DesignEqSection(kEqLowShelf, r.to)))
+            << r.name << ": the new filter is in use";
         EXPECT_TRUE(SameSpec(eq->spec, r.to)) << r.name;
         for (int i = 0; i < 4; ++i)
         {

@@ -77,12 +77,14 @@ TEST(Fx, FixedBlockSplitsOnTheRunningGrid)
         std::vector<unsigned> updatesAt;
         unsigned endPos;
     };
+    // clang-format off
     const Case cases[] = {
         { "1000 into the grid, 3000 frames", 1000, { 3000 }, { 24, 1024, 1024, 928 }, { 24, 1048, 2072 }, 928 },
         { "512-frame host blocks: update every second block", 0, { 512, 512, 512, 512 }, { 512, 512, 512, 512 }, { 0, 1024 }, 0 },
         { "an empty block calls nothing", 0, { 0 }, {}, {}, 0 },
         { "odd host blocks", 0, { 1000, 100 }, { 1000, 24, 76 }, { 0, 1024 }, 76 },
     };
+    // clang-format on
     for (const Case& c : cases)
     {
         ProbeFx fx(1024);

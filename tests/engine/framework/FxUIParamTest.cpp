@@ -185,6 +185,7 @@ struct FormatCase
     const char* bare;
     const char* full;
 };
+// clang-format off
 const FormatCase kFormatCases[] = {
     { &SecondsUnit, 2.5f, "2.5", "2.5 sec" },
     { &PercentUnit, 0.5f, "50", "50 %" },
@@ -199,6 +200,7 @@ const FormatCase kFormatCases[] = {
     { &OnOffUnit, 0.49f, "Off", "Off" },
     { &MsecUnit, 150, "150", "150 ms" },
 };
+// clang-format on
 
 struct ParseCase
 {
@@ -206,6 +208,7 @@ struct ParseCase
     const char* text;
     float value;
 };
+// clang-format off
 const ParseCase kParseCases[] = {
     { &FreqUnit, "1.5 kHz", 1500 },
     { &FreqUnit, "2k", 2000 },
@@ -223,6 +226,7 @@ const ParseCase kParseCases[] = {
     { &OnOffUnit, "1", 0 },
     { &OnOffUnit, "Off", 0 },
 };
+// clang-format on
 
 void CheckTextTables()
 {

@@ -32,6 +32,7 @@ struct DecorCase
     const char* line2;
 };
 
+// clang-format off
 const DecorCase kDecorCases[] = {
     { "default: time, tag, line end", 14, "Reset()", nullptr, 0x1a2b, "09:05:07.042 Tag Reset()\n", "09:05:07.042 Tag Reset()\n" },
     { "no decoration: the message only", 0, "Reset()", nullptr, 0x1a2b, "Reset()", "Reset()" },
@@ -45,6 +46,7 @@ const DecorCase kDecorCases[] = {
     { "carriage returns removed, line feeds kept", 256 | 8, "%s", "a\r\nb\r", 0x1a2b, "a\nb\n", "a\nb\n" },
     { "carriage returns kept without bit 256", 8, "%s", "a\r", 0x1a2b, "a\r\n", "a\r\n" },
 };
+// clang-format on
 }  // namespace
 
 TEST(Log, DecorationsOverTwoLines)
@@ -193,12 +195,14 @@ TEST(Log, OpeningReadsThePreferences)
         int level, decor, flush;
         bool fileWritten;
     };
+    // clang-format off
     const Case cases[] = {
         { "LogLevel absent: closed, nothing else read", {}, 0, 14, 2, false },
         { "LogLevel -2: closed", { { "LogLevel", -2 } }, 0, 14, 2, false },
         { "LogLevel 9 clamps to 5", { { "LogLevel", 9 } }, 5, 14, 2, true },
         { "decor unclamped, flush clamped", { { "LogLevel", 3 }, { "LogDecor", 4096 }, { "LogFlushLevel", 7 } }, 3, 4096, 5, true },
     };
+    // clang-format on
     for (const Case& c : cases)
     {
         SettingsScope restore;

@@ -119,20 +119,28 @@ std::vector<Row> Rows()
                                0x894c7b8c77245d61ull };
     for (int i = 0; i < 4; ++i)
     {
-        rows.push_back({ "Nightclub, shaped damping, steady", rates[i], With({ { kCdReflType, 4 }, { kCdWetMix, 0.8f } }, kShaped), {}, kHostBlocks, steady[i] });
+        rows.push_back({ "Nightclub, shaped damping, steady",
+                         rates[i],
+                         With({ { kCdReflType, 4 }, { kCdWetMix, 0.8f } }, kShaped),
+                         {},
+                         kHostBlocks,
+                         steady[i] });
         // Pattern and size changes run the two-stage tap fade; damping steps run a
         // coefficient ramp (small) and a crossfade (big); delay steps ramp.
-        rows.push_back({ "pattern, size, damping and delay changes in mixed blocks", rates[i], With({ { kCdReflType, 4 }, { kCdWetDelay, 12 }, { kCdDryDelay, 3 } }, kShaped), {
-                                                                                                                                                                                   { 0.05, { kCdReflType, 7 } },
-                                                                                                                                                                                   { 0.09, { kCdReflSize, 1.37f } },
-                                                                                                                                                                                   { 0.13, { kCdEDampHiGain, -13 } },
-                                                                                                                                                                                   { 0.17, { kCdEDampLoFreq, 40 } },
-                                                                                                                                                                                   { 0.21, { kCdWetDelay, 200 } },
-                                                                                                                                                                                   { 0.25, { kCdReflType, 12 } },
-                                                                                                                                                                                   { 0.25, { kCdReflSize, 0.6f } },
-                                                                                                                                                                                   { 0.30, { kCdOutputGain, 4.5f } },
-                                                                                                                                                                                   { 0.33, { kCdWetMix, 0.3f } },
-                                                                                                                                                                               },
+        rows.push_back({ "pattern, size, damping and delay changes in mixed blocks",
+                         rates[i],
+                         With({ { kCdReflType, 4 }, { kCdWetDelay, 12 }, { kCdDryDelay, 3 } }, kShaped),
+                         {
+                             { 0.05, { kCdReflType, 7 } },
+                             { 0.09, { kCdReflSize, 1.37f } },
+                             { 0.13, { kCdEDampHiGain, -13 } },
+                             { 0.17, { kCdEDampLoFreq, 40 } },
+                             { 0.21, { kCdWetDelay, 200 } },
+                             { 0.25, { kCdReflType, 12 } },
+                             { 0.25, { kCdReflSize, 0.6f } },
+                             { 0.30, { kCdOutputGain, 4.5f } },
+                             { 0.33, { kCdWetMix, 0.3f } },
+                         },
                          kMixedBlocks,
                          fades[i] });
     }
@@ -140,17 +148,35 @@ std::vector<Row> Rows()
     std::vector<Change> walk;
     for (int p = 0; p < 13; ++p)
         walk.push_back({ 0.02 + 0.028 * p, { kCdReflType, (float) p } });
-    rows.push_back({ "every pattern in turn, full diffusion", 48000.0f, { { kCdDiffusion, 1 }, { kCdReflSize, 1.5f }, { kCdWetMix, 1 } }, walk, kHostBlocks, 0x9c155adc4e55f812ull });
+    rows.push_back({ "every pattern in turn, full diffusion",
+                     48000.0f,
+                     { { kCdDiffusion, 1 }, { kCdReflSize, 1.5f }, { kCdWetMix, 1 } },
+                     walk,
+                     kHostBlocks,
+                     0x9c155adc4e55f812ull });
     // The lowest rate: the shortest diffuser stages and reflection delays.
-    rows.push_back({ "Nightclub at the lowest rate", 8000.0f, With({ { kCdReflType, 4 }, { kCdDiffusion, 0.8f } }, kShaped), {}, kMixedBlocks, 0x24e532c560070935ull });
+    rows.push_back({ "Nightclub at the lowest rate",
+                     8000.0f,
+                     With({ { kCdReflType, 4 }, { kCdDiffusion, 0.8f } }, kShaped),
+                     {},
+                     kMixedBlocks,
+                     0x24e532c560070935ull });
     // The gate and the two switches: envelope on and off, effect off and on.
-    rows.push_back({ "gate, envelope and enable switches", 96000.0f, { { kCdReflType, 4 }, { kCdEnvEnable, 1 }, { kCdEnvThresh, -12 }, { kCdEnvAttack, 5 }, { kCdEnvHold, 20 }, { kCdEnvRelease, 30 } }, {
-                                                                                                                                                                                                             { 0.1, { kCdEnvThresh, -40 } },
-                                                                                                                                                                                                             { 0.15, { kCdEnvEnable, 0 } },
-                                                                                                                                                                                                             { 0.2, { kCdEnable, 0 } },
-                                                                                                                                                                                                             { 0.25, { kCdEnable, 1 } },
-                                                                                                                                                                                                             { 0.3, { kCdEnvEnable, 1 } },
-                                                                                                                                                                                                         },
+    rows.push_back({ "gate, envelope and enable switches",
+                     96000.0f,
+                     { { kCdReflType, 4 },
+                       { kCdEnvEnable, 1 },
+                       { kCdEnvThresh, -12 },
+                       { kCdEnvAttack, 5 },
+                       { kCdEnvHold, 20 },
+                       { kCdEnvRelease, 30 } },
+                     {
+                         { 0.1, { kCdEnvThresh, -40 } },
+                         { 0.15, { kCdEnvEnable, 0 } },
+                         { 0.2, { kCdEnable, 0 } },
+                         { 0.25, { kCdEnable, 1 } },
+                         { 0.3, { kCdEnvEnable, 1 } },
+                     },
                      { 256, 33 },
                      0xeebcd5998ac122e1ull });
     return rows;

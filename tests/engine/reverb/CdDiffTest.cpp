@@ -88,6 +88,7 @@ TEST(CdDiff, StageDelaysScaleWithTheRate)
         float rate;
         int right1, right2, left1, left2, highest;
     };
+    // clang-format off
     const Case cases[] = {
         { 44100.0f, 163, 596, 286, 473, 1519 },
         { 48000.0f, 177, 649, 311, 515, 1653 },
@@ -95,6 +96,7 @@ TEST(CdDiff, StageDelaysScaleWithTheRate)
         { 96000.0f, 354, 1298, 622, 1030, 3305 },
         { 192000.0f, 709, 2595, 1245, 2059, 6609 },
     };
+    // clang-format on
     for (const Case& c : cases)
     {
         SCOPED_TRACE(testing::Message() << c.rate << " Hz");

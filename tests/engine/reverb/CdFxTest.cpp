@@ -502,7 +502,9 @@ TEST(CdFxStability, FullScaleNoiseAtEveryExtremeStaysFinite)
     plateMax[kCdLateAlg].value = 1;
     std::vector<Setting> hallMin = minAll;
     hallMin[kCdLateAlg].value = 0;
-    std::vector<Setting> longBright = { { kCdLateDecay, 60 }, { kCdLDampLoScale, 4 }, { kCdLDampMidScale, 4 }, { kCdLDampHiScale, 4 }, { kCdLDampHiFreq, 640 }, { kCdLDampLoFreq, 640 }, { kCdWetMix, 1 }, { kCdLateMix, 1 }, { kCdDiffusion, 1 } };
+    std::vector<Setting> longBright = { { kCdLateDecay, 60 },   { kCdLDampLoScale, 4 },  { kCdLDampMidScale, 4 },
+                                        { kCdLDampHiScale, 4 }, { kCdLDampHiFreq, 640 }, { kCdLDampLoFreq, 640 },
+                                        { kCdWetMix, 1 },       { kCdLateMix, 1 },       { kCdDiffusion, 1 } };
     std::vector<Setting> longBrightPlate = longBright;
     longBrightPlate.push_back({ kCdLateAlg, 1 });
     // clang-format off
@@ -576,7 +578,9 @@ TEST(CdFxGate, WetPartHoldsForAttackPlusHoldThenReleases)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(std::to_string((int) c.rate) + " Hz, hold " + std::to_string(c.holdMs) + " ms");
-        const std::vector<Setting> wet = { { kCdWetMix, 1 }, { kCdLateDecay, 10 }, { kCdEnvThresh, -36 }, { kCdEnvAttack, c.attackMs }, { kCdEnvHold, c.holdMs }, { kCdEnvRelease, c.releaseMs } };
+        const std::vector<Setting> wet = { { kCdWetMix, 1 },         { kCdLateDecay, 10 },
+                                           { kCdEnvThresh, -36 },    { kCdEnvAttack, c.attackMs },
+                                           { kCdEnvHold, c.holdMs }, { kCdEnvRelease, c.releaseMs } };
         Reverb gated(c.rate);
         Reverb open(c.rate);
         gated.Set(wet);
@@ -652,7 +656,11 @@ TEST(CdFxCurves, InputDampingResponse)
     {
         SCOPED_TRACE(c.what);
         Reverb r(rate);
-        r.Set({ { kCdEDampLoFreq, 100 }, { kCdEDampHiFreq, 4000 }, { kCdEDampLoGain, c.lo }, { kCdEDampMidGain, c.mid }, { kCdEDampHiGain, c.hi } });
+        r.Set({ { kCdEDampLoFreq, 100 },
+                { kCdEDampHiFreq, 4000 },
+                { kCdEDampLoGain, c.lo },
+                { kCdEDampMidGain, c.mid },
+                { kCdEDampHiGain, c.hi } });
         std::vector<float> db(count, 99.0f);
         r.wrapper.GetEDampResponse(db.data(), z.data(), count);
         EXPECT_NEAR(db[0], c.atLowEnd, c.tol);
@@ -670,7 +678,12 @@ TEST(CdFxCurves, LateDampingResponse)
         SCOPED_TRACE(alg == 0 ? "hall" : "plate");
         const float rate = 48000.0f;
         Reverb r(rate);
-        r.Set({ { kCdLateAlg, alg }, { kCdLDampLoFreq, 100 }, { kCdLDampHiFreq, 4000 }, { kCdLDampLoScale, 2 }, { kCdLDampMidScale, 1 }, { kCdLDampHiScale, 0.5f } });
+        r.Set({ { kCdLateAlg, alg },
+                { kCdLDampLoFreq, 100 },
+                { kCdLDampHiFreq, 4000 },
+                { kCdLDampLoScale, 2 },
+                { kCdLDampMidScale, 1 },
+                { kCdLDampHiScale, 0.5f } });
         // The active core changes at the effect's next run.
         Signal buf(2, 64);
         r.Process(buf);

@@ -54,7 +54,7 @@ TEST(CdHallLayout, ConstructionDefaults)
     EXPECT_EQ(h.blockSize, 137u);
     EXPECT_EQ(h.interpLength, 960u);                   // 20 ms
     EXPECT_NEAR(h.loopGain.current, 0.40308f, 5e-6f);  // design values given to five decimals
-    const float coeffs[7] = { h.k1.current, h.k2.current, h.n1o.current, h.n1i.current,
+    const float coeffs[7] = { h.k1.current,  h.k2.current,  h.n1o.current, h.n1i.current,
                               h.n2o.current, h.n2m.current, h.n2i.current };
     const float middle[7] = { 0.375f, 0.3125f, 0.6f, 0.375f, 0.6f, 0.375f, 0.375f };
     for (int k = 0; k < 7; ++k)
@@ -200,7 +200,8 @@ TEST(CdHallResize, StepOrderAndTapCrossfade)
         }
         if (tapsMovedAt >= 0 && ringsMovedAt < 0)
             for (int k = 0; k < 5; ++k)  // old and new taps share each gain while they cross
-                worstSum = std::max(worstSum, std::fabs(h.tapGain[k].current + h.oldTapGain[k].current - kHallTapGains[k]));
+                worstSum =
+                    std::max(worstSum, std::fabs(h.tapGain[k].current + h.oldTapGain[k].current - kHallTapGains[k]));
         if (ringsMovedAt < 0 && h.ring1[9] != oldRingEnd)
         {
             ringsMovedAt = f;

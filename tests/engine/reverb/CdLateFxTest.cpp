@@ -294,8 +294,8 @@ void NoiseAtTheExtremes(float type)
                         continue;  // the longest decays are the ones that could run away
                     CdLateFx fx(run.rate);
                     fx.type.SetPending(type);
-                    const LateSettings s = { decay, size, d.loFreq, d.loScale, d.midScale,
-                                             d.hiFreq, d.hiScale, d.diffusion };
+                    const LateSettings s = { decay,      size,     d.loFreq,  d.loScale,
+                                             d.midScale, d.hiFreq, d.hiScale, d.diffusion };
                     SetLate(fx, s);
                     const size_t block = 4096;
                     StereoBuffer buf(block);
@@ -311,7 +311,8 @@ void NoiseAtTheExtremes(float type)
                         FillNoise(buf.right.data(), block, ~(seed + (uint32_t) pos), 1.0f);
                         RenderFx(fx, buf, buf, 512);
                         finite = finite && AllFinite(buf.left.data(), block) && AllFinite(buf.right.data(), block);
-                        peak = std::max(peak, std::max(PeakAbs(buf.left.data(), block), PeakAbs(buf.right.data(), block)));
+                        peak =
+                            std::max(peak, std::max(PeakAbs(buf.left.data(), block), PeakAbs(buf.right.data(), block)));
                         const double e = Energy(buf.left.data(), block) + Energy(buf.right.data(), block);
                         if (pos >= frames - 2 * tenth && pos < frames - tenth)
                             early += e;
@@ -319,9 +320,9 @@ void NoiseAtTheExtremes(float type)
                             late += e;
                     }
                     const std::string what = std::string(AlgName(type == 0.0f ? Alg::Hall : Alg::Plate)) + " at " +
-                                             std::to_string((int) run.rate) + " Hz, decay " +
-                                             std::to_string(decay) + ", size " + std::to_string(size) + ", " +
-                                             d.name + ", seed " + std::to_string(seed);
+                                             std::to_string((int) run.rate) + " Hz, decay " + std::to_string(decay) +
+                                             ", size " + std::to_string(size) + ", " + d.name + ", seed " +
+                                             std::to_string(seed);
                     ASSERT_TRUE(finite) << what;
                     EXPECT_LT(peak, 50.0f) << what;  // about 10 at the longest decays
                     // Steady: the last tenth carries no more energy than the one before.

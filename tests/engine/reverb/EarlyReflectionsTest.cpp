@@ -90,10 +90,7 @@ struct Stereo
     std::vector<float> right;
 };
 
-Stereo Silence(int n)
-{
-    return { std::vector<float>(n, 0.0f), std::vector<float>(n, 0.0f) };
-}
+Stereo Silence(int n) { return { std::vector<float>(n, 0.0f), std::vector<float>(n, 0.0f) }; }
 
 Stereo Noise(int n, uint32_t seed)
 {
@@ -315,6 +312,7 @@ TEST(EarlyReflections, EchoDelaysByTheScaledTime)
         float size;
         int delay;
     };
+    // clang-format off
     const Case cases[] = {
         { 48000.0f, 1.0f, 7200 },
         { 44100.0f, 1.0f, 6615 },
@@ -323,6 +321,7 @@ TEST(EarlyReflections, EchoDelaysByTheScaledTime)
         { 96000.0f, 1.5f, 21600 },
         { 192000.0f, 1.5f, 43200 },
     };
+    // clang-format on
     for (const Case& c : cases)
     {
         SCOPED_TRACE(testing::Message() << c.rate << " Hz, size " << c.size);
@@ -357,11 +356,8 @@ TEST(EarlyReflections, TapsBeyondTheMaximumDelayAreSilenced)
     const Stereo out = Process(er.get(), in, 1000);
     for (int i = 0; i < n; ++i)
     {
-        const float l = i == 4800 ? 0.707f : i == 9600 ? 0.353f
-                                                       : 0.0f;
-        const float r = i == 2400 ? 1.0f : i == 7200 ? 0.5f
-                                       : i == 12000  ? 0.25f
-                                                     : 0.0f;
+        const float l = i == 4800 ? 0.707f : i == 9600 ? 0.353f : 0.0f;
+        const float r = i == 2400 ? 1.0f : i == 7200 ? 0.5f : i == 12000 ? 0.25f : 0.0f;
         ASSERT_EQ(out.left[i], l) << "left frame " << i;
         ASSERT_EQ(out.right[i], r) << "right frame " << i;
     }

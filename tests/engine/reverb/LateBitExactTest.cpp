@@ -119,7 +119,8 @@ const uint64_t kCoreSums[2][4][kCoreCaseCount] = {
       { 0x8a0b20f8e6a7a044ull, 0x6e423daa7b59898bull, 0xed9891af384f8224ull, 0x7a19865acceaddb3ull },
       { 0xa4319abc61f268a8ull, 0x91efac00227eff42ull, 0xed4bd0f8ab1220cdull, 0xda6d85bf83313ee4ull } },
 };
-const uint64_t kLateSums[4] = { 0xb63ef02ef2348927ull, 0xbd625bc7c25070adull, 0x7619d3ef80d5efbaull, 0xf2c9e0617f6417cull };
+const uint64_t kLateSums[4] = { 0xb63ef02ef2348927ull, 0xbd625bc7c25070adull, 0x7619d3ef80d5efbaull,
+                                0xf2c9e0617f6417cull };
 }  // namespace
 
 TEST(LateBitExact, CoresRenderTheirPinnedSamples)

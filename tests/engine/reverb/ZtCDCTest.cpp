@@ -397,7 +397,13 @@ TEST(ZtCDCDisplay, DampSpecsFollowTheRecords)
     for (int i = 0; i < 7; ++i)
         EXPECT_EQ(gotE[i], expectE[i]) << "field " << i;
 
-    r.Set({ { kCdLDampLoFreq, 150 }, { kCdLDampLoScale, 2 }, { kCdLDampMidScale, 1.5f }, { kCdLDampHiFreq, 5000 }, { kCdLDampHiScale, 0.5f }, { kCdLateDecay, 4 }, { kCdLateSize, 1.2f } });
+    r.Set({ { kCdLDampLoFreq, 150 },
+            { kCdLDampLoScale, 2 },
+            { kCdLDampMidScale, 1.5f },
+            { kCdLDampHiFreq, 5000 },
+            { kCdLDampHiScale, 0.5f },
+            { kCdLateDecay, 4 },
+            { kCdLateSize, 1.2f } });
     DampSpec l;
     r.wrapper.GetLDampSpec(&l);
     const float expectL[7] = { 150, 2, 1.5f, 5000, 0.5f, 4, 1.2f };
