@@ -5,24 +5,24 @@
 #include <cstdint>
 #include <vector>
 
-#include "DelayLineSet.h"
-#include "EqObjInterp.h"
+#include "SeededRandom.h"
+#include "dsp/DelayLineSet.h"
+#include "dsp/EqObjInterp.h"
 
 namespace
 {
 
-constexpr unsigned kBlock = 256;        // frames per call, a typical host block
-constexpr double kInterpSeconds = 0.004; // the top-level effect's interpolation length
+constexpr unsigned kBlock = 256;          // frames per call, a typical host block
+constexpr double kInterpSeconds = 0.004;  // the top-level effect's interpolation length
 
 struct Stereo
 {
     explicit Stereo(unsigned n) : l(n), r(n)
     {
-        uint32_t s = 12345;
+        SeededRandom rng(12345);
         for (unsigned j = 0; j < n; ++j)
         {
-            s = s * 1664525u + 1013904223u;
-            l[j] = (float) (s >> 8) / 16777216.0f - 0.5f;
+            l[j] = rng.NextUnit() - 0.5f;
             r[j] = -l[j];
         }
         p[0] = l.data();
@@ -37,10 +37,7 @@ void SetRtf(benchmark::State& state, double frames, double rate)
     state.counters["rtf"] = benchmark::Counter(frames / rate, benchmark::Counter::kIsRate);
 }
 
-unsigned InterpFrames(double rate)
-{
-    return (unsigned) (rate * kInterpSeconds);
-}
+unsigned InterpFrames(double rate) { return (unsigned) (rate * kInterpSeconds); }
 
 void BM_DelayLineSteady(benchmark::State& state)
 {
@@ -111,7 +108,8 @@ void EqRamping(benchmark::State& state, float freqA, float freqB)
     EqObjInterp* eq = EqObjInterp::Create(kEqLowShelf);
     EqObjInterp::SetRampLength(eq, len);
     EqObjInterp::SetSpec(eq, EqSpec { (float) rate, freqA, 0.0f, -12.0f, 1.0f }, false);
-    const EqSpec specs[2] = { { (float) rate, freqA, 0.0f, -12.0f, 1.0f }, { (float) rate, freqB, 0.0f, -12.0f, 1.0f } };
+    const EqSpec specs[2] = { { (float) rate, freqA, 0.0f, -12.0f, 1.0f },
+                              { (float) rate, freqB, 0.0f, -12.0f, 1.0f } };
     Stereo io(len);
     int which = 0;
     double frames = 0.0;
@@ -127,15 +125,9 @@ void EqRamping(benchmark::State& state, float freqA, float freqB)
     EqObjInterp::Free(eq);
 }
 
-void BM_EqCoefficientRamp(benchmark::State& state)
-{
-    EqRamping(state, 200.0f, 300.0f);
-}
+void BM_EqCoefficientRamp(benchmark::State& state) { EqRamping(state, 200.0f, 300.0f); }
 
-void BM_EqCrossfade(benchmark::State& state)
-{
-    EqRamping(state, 200.0f, 2000.0f);
-}
+void BM_EqCrossfade(benchmark::State& state) { EqRamping(state, 200.0f, 2000.0f); }
 
 }  // namespace
 

@@ -6,11 +6,12 @@
 #include <cstring>
 #include <vector>
 
-#include "CdDiff.h"
-#include "EarlyReflections.h"
-#include "EnvelopeFollower.h"
-#include "Fx.h"
-#include "ReflectionPatternTable.h"
+#include "SeededRandom.h"
+#include "framework/Fx.h"
+#include "reverb/CdDiff.h"
+#include "reverb/EarlyReflections.h"
+#include "reverb/EnvelopeFollower.h"
+#include "reverb/ReflectionPatternTable.h"
 
 namespace
 {
@@ -22,19 +23,19 @@ struct StereoNoise
     std::vector<float> left, right;
     explicit StereoNoise(int n, uint32_t seed = 1u) : left(n), right(n)
     {
+        SeededRandom rng(seed);
         for (int i = 0; i < n; ++i)
         {
-            seed = seed * 1664525u + 1013904223u;
-            left[i] = 0.25f * (float)(int32_t)seed / 2147483648.0f;
-            seed = seed * 1664525u + 1013904223u;
-            right[i] = 0.25f * (float)(int32_t)seed / 2147483648.0f;
+            left[i] = 0.25f * rng.NextSigned();
+            right[i] = 0.25f * rng.NextSigned();
         }
     }
 };
 
 void ReportRealTimeFactor(benchmark::State& state, double rate)
 {
-    state.counters["rtf"] = benchmark::Counter((double)state.iterations() * kBlock / rate, benchmark::Counter::kIsRate);
+    state.counters["rtf"] =
+        benchmark::Counter((double) state.iterations() * kBlock / rate, benchmark::Counter::kIsRate);
 }
 
 const ReflectionPattern* PatternNamed(const char* name)
@@ -47,9 +48,9 @@ const ReflectionPattern* PatternNamed(const char* name)
 
 void BM_EarlyReflections(benchmark::State& state, const char* pattern)
 {
-    const float rate = (float)state.range(0);
+    const float rate = (float) state.range(0);
     EarlyReflections* er = CreateEarlyReflections(rate, 0.5f);
-    SetReflectionFadeLength(er, (int32_t)(rate * 0.004));
+    SetReflectionFadeLength(er, (int32_t) (rate * 0.004));
     SetReflectionPattern(er, PatternNamed(pattern));
     StereoNoise in(kBlock);
     std::vector<float> l(kBlock), r(kBlock);
@@ -68,7 +69,7 @@ void BM_EarlyReflections(benchmark::State& state, const char* pattern)
 
 void BM_EnvelopeFollower(benchmark::State& state)
 {
-    const float rate = (float)state.range(0);
+    const float rate = (float) state.range(0);
     EnvelopeFollower* f = CreateEnvelopeFollower(rate);
     SetEnvelopeThreshold(f, -18.0f);
     SetEnvelopeAttack(f, 10.0f);
@@ -90,7 +91,7 @@ void BM_EnvelopeFollower(benchmark::State& state)
 
 void BM_Diffuser(benchmark::State& state)
 {
-    const float rate = (float)state.range(0);
+    const float rate = (float) state.range(0);
     CdDiff diff(rate);
     StereoNoise in(kBlock);
     std::vector<float> l(kBlock), r(kBlock);
@@ -106,7 +107,7 @@ void BM_Diffuser(benchmark::State& state)
     ReportRealTimeFactor(state, rate);
 }
 
-} // namespace
+}  // namespace
 
 BENCHMARK_CAPTURE(BM_EarlyReflections, Anechoic, "Anechoic")->Arg(48000)->Arg(192000);
 BENCHMARK_CAPTURE(BM_EarlyReflections, Nightclub, "Nightclub")->Arg(48000)->Arg(192000);

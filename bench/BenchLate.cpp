@@ -9,23 +9,16 @@
 #include <memory>
 #include <vector>
 
-#include "CdHall.h"
-#include "CdLateFx.h"
-#include "CdPlate.h"
+#include "ReverbBench.h"
+#include "reverb/CdHall.h"
+#include "reverb/CdLateFx.h"
+#include "reverb/CdPlate.h"
 
 namespace
 {
 constexpr unsigned kBlock = 256;  // host block, frames
 
-void Noise(std::vector<float>& v, uint32_t seed)
-{
-    uint32_t x = seed;
-    for (float& s : v)
-    {
-        x = x * 1664525u + 1013904223u;
-        s = 0.5f * ((float) (x >> 8) * (2.0f / 16777216.0f) - 1.0f);
-    }
-}
+using reverb_bench::FillNoise;
 
 template <class Core>
 void BM_LateCore(benchmark::State& state)
@@ -33,8 +26,8 @@ void BM_LateCore(benchmark::State& state)
     const float rate = (float) state.range(0);
     Core core(rate, nullptr);
     std::vector<float> l(kBlock), r(kBlock), ol(kBlock), orr(kBlock);
-    Noise(l, 1);
-    Noise(r, 2);
+    FillNoise(l, 1);
+    FillNoise(r, 2);
     float* in[2] = { l.data(), r.data() };
     float* out[2] = { ol.data(), orr.data() };
     DenormalGuard guard;
@@ -46,8 +39,8 @@ void BM_LateCore(benchmark::State& state)
         core.Run(in, out, kBlock);
         benchmark::DoNotOptimize(ol.data());
     }
-    state.counters["rtf"] = benchmark::Counter((double) kBlock / rate * (double) state.iterations(),
-                                               benchmark::Counter::kIsRate);
+    state.counters["rtf"] =
+        benchmark::Counter((double) kBlock / rate * (double) state.iterations(), benchmark::Counter::kIsRate);
     state.SetItemsProcessed((int64_t) state.iterations() * kBlock);
 }
 
@@ -59,8 +52,8 @@ void BM_LateSwitch(benchmark::State& state)
     CdLateFx fx(rate);
     const unsigned frames = 2 * fx.interpLength;
     std::vector<float> l(frames), r(frames);
-    Noise(l, 3);
-    Noise(r, 4);
+    FillNoise(l, 3);
+    FillNoise(r, 4);
     float* io[2] = { l.data(), r.data() };
     DenormalGuard guard;
     float* warm[2] = { l.data(), r.data() };
@@ -78,8 +71,8 @@ void BM_LateSwitch(benchmark::State& state)
         }
         benchmark::DoNotOptimize(l.data());
     }
-    state.counters["rtf"] = benchmark::Counter((double) frames / rate * (double) state.iterations(),
-                                               benchmark::Counter::kIsRate);
+    state.counters["rtf"] =
+        benchmark::Counter((double) frames / rate * (double) state.iterations(), benchmark::Counter::kIsRate);
 }
 
 // The clear of the shared buffer: 256 KiB for the 48 class, 1 MiB above.

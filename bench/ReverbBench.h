@@ -1,19 +1,17 @@
 // The reverb through its wrapper as a host runs it, for the benchmarks: "Default"
-// factory values, then the late algorithm and reflection pattern under test,
-// processed in place in host blocks; and the seeded noise every chain benchmark
-// feeds it.
+// factory values (preset 0 of the factory table), then the late algorithm and reflection pattern under test,
+// processed in place in host blocks; and the seeded noise every chain and
+// late-core benchmark feeds it.
 #pragma once
 #include <cstdint>
 #include <vector>
 
-#include "ZtCDC.h"
+#include "FactoryPresets.h"
+#include "SeededRandom.h"
+#include "reverb/ZtCDC.h"
 
 namespace reverb_bench
 {
-// Factory preset 0 ("Default"); the engine's benchmarks build without the preset store.
-inline const float kDefaultPreset[kCdNumParams] = {
-    1, 0, 1, 200, 0, 0, 2000, 0, 0, 2.5f, 1, 200, 1, 1, 2000, 1, 0, -36, 1, 250, 50, 0, 0, 0.5f, 0.5f, 0, 0.5f,
-};
 
 constexpr float kNightclub = 4.0f;
 
@@ -29,7 +27,7 @@ struct Chain
             return;
         }
         for (int i = 0; i < kCdNumParams; ++i)
-            wrapper.GetParam(i)->SetValue(kDefaultPreset[i]);
+            wrapper.GetParam(i)->SetValue(Cd6FactoryPresets[0].values[i]);
         wrapper.GetParam(kCdLateAlg)->SetValue(lateAlg);
         wrapper.GetParam(kCdReflType)->SetValue(reflType);
     }
@@ -46,11 +44,8 @@ struct Chain
 
 inline void FillNoise(std::vector<float>& v, uint32_t seed)
 {
-    uint32_t x = seed;
+    SeededRandom rng(seed);
     for (float& s : v)
-    {
-        x = x * 1664525u + 1013904223u;
-        s = 0.5f * ((float) (x >> 8) * (2.0f / 16777216.0f) - 1.0f);
-    }
+        s = 0.5f * rng.NextUniform();
 }
 }  // namespace reverb_bench

@@ -4,10 +4,10 @@
 #include <cstdlib>
 
 #if defined(_WIN32)
-#include <locale.h>
 #include <cstdint>
 #include <cstring>
 #include <cwchar>
+#include <locale.h>
 
 // msvcrt's printf family prints at least three exponent digits ("1e+006") and
 // rounds exact decimal ties away from zero ("%.1f" of 0.25 gives "0.3"), so
@@ -135,7 +135,16 @@ int PlatFormatCV(char* dst, size_t size, const char* fmt, va_list args)
                     add(p++, 1);
             }
         }
-        enum { kInt, kLong, kLongLong, kSize, kIntMax, kPtrDiff, kLongDouble } length = kInt;
+        enum
+        {
+            kInt,
+            kLong,
+            kLongLong,
+            kSize,
+            kIntMax,
+            kPtrDiff,
+            kLongDouble
+        } length = kInt;
         if (p[0] == 'h')
             p += p[1] == 'h' ? 2 : 1;  // promoted to int anyway
         else if (p[0] == 'l' && p[1] == 'l')

@@ -1,13 +1,13 @@
 // The product's processor and the module's plug-in entry function.
 #include "Cd6Processor.h"
 
-#include "CdTail.h"
+#include "reverb/CdTail.h"
 
 #include "Cd6ProcessorConfig.h"
 #include "PresetRecord.h"
-#include "ZtLog.h"
 #include "ZtPrefsDialog.h"
 #include "ZtPrefsFile.h"
+#include "framework/ZtLog.h"
 
 Cd6Processor::Cd6Processor(ZtProcessorConfig* cfg) : ZtProcessor(MakeBusesProperties(), cfg) {}
 
@@ -40,7 +40,7 @@ bool Cd6Processor::isBusesLayoutSupported(const BusesLayout& layouts) const
     const juce::AudioChannelSet out = layouts.getMainOutputChannelSet();
     const bool ok = (in == juce::AudioChannelSet::mono() || in == juce::AudioChannelSet::stereo()) &&
                     out == juce::AudioChannelSet::stereo();
-    if (LogLevel >= 3)
+    if (LogLevel >= kLogInfo)
     {
         const std::string inText = in.getDescription().toStdString();
         const std::string outText = out.getDescription().toStdString();

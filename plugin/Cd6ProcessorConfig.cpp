@@ -5,8 +5,8 @@
 #include "PlatCriticalSection.h"
 #include "PresetRecord.h"
 #include "ProductInfo.h"
-#include "ZtCDC.h"
-#include "ZtLog.h"
+#include "framework/ZtLog.h"
+#include "reverb/ZtCDC.h"
 
 namespace
 {
@@ -91,9 +91,7 @@ void Cd6ProcessorConfig::releasePresetChangeMgr()
 
 juce::File Cd6ProcessorConfig::getUserManualFile()
 {
-    return getCommonDataFolder("Zentravo")
-        .getChildFile(Cd6PlugDescriptor.name)
-        .getChildFile("Halcyra 6 Manual.pdf");
+    return getCommonDataFolder("Zentravo").getChildFile(Cd6PlugDescriptor.name).getChildFile("Halcyra 6 Manual.pdf");
 }
 
 ZtLog* Cd6ProcessorConfig::getSharedLog() { return ReadObject(sharedLog); }

@@ -16,11 +16,12 @@ struct FactoryRow
 // A preset of the old generation, kept as its ten values and converted exactly as
 // a user's old preset is: wet mix, output gain (dB), decay (s), size (0..1), wet
 // delay (s), input and late damping frequencies (Hz), late low scale, diffusion.
-constexpr Values Old(float enable, float wetMix, float gain, float decay, float size, float wetDelay,
-                     float inDamp, float lateDamp, float loScale, float diffusion)
+constexpr Values Old(float enable, float wetMix, float gain, float decay, float size, float wetDelay, float inDamp,
+                     float lateDamp, float loScale, float diffusion)
 {
-    const float old[kOldPresetValues] = {enable, wetMix, gain, decay, size, wetDelay, inDamp, lateDamp, loScale, diffusion};
-    Values v{};
+    const float old[kOldPresetValues] = { enable,   wetMix, gain,     decay,   size,
+                                          wetDelay, inDamp, lateDamp, loScale, diffusion };
+    Values v {};
     ConvertOldValues(old, v.data());
     return v;
 }
@@ -34,6 +35,7 @@ constexpr Values Old(float enable, float wetMix, float gain, float decay, float 
 //  Dry and Wet Delay ms, Wet Mix, Late Mix, Output Gain dB, Diffusion
 // Gates not in use keep the defaults' -36 dB, 1, 250 and 50 ms so switching one
 // on starts from the same place everywhere.
+// clang-format off
 constexpr FactoryRow kRows[] = {
     //                            En RT  RS    LoF     LoG     MidG   HiF      HiG       Alg Dec      Size  LoF      LoS       MidS     HiF      HiS       On Thresh    Att  Hold     Rel      Dry Wet  WetMix LateMix Out Diff
     {"Default",                  {1, 0,  1,    200,    0,      0,     2000,    0,        0,  2.5,     1,    200,     1,        1,       2000,    1,        0, -36,      1,   250,     50,      0,  0,   0.5,  0.5,    0,  0.5}},
@@ -109,6 +111,7 @@ constexpr FactoryRow kRows[] = {
     {"Richochet v4",             Old(1, 1,     0,   1.2,  0.6,  0.15,     12000,  9000,    0.9,    1)},
     {"Slapback Echo v4",         Old(1, 1,     0,   0.5,  0.3,  0.12,     10000,  8000,    0.8,    1)},
 };
+// clang-format on
 static_assert(std::size(kRows) == kNumFactoryPresets, "one row per factory preset");
 
 constexpr int kNameSize = static_cast<int>(sizeof(FactoryPresetEntry::name));
@@ -129,7 +132,7 @@ static_assert(NamesFit(), "a factory preset name must fit its entry with its ter
 
 constexpr std::array<FactoryPresetEntry, kNumFactoryPresets> MakeEntries()
 {
-    std::array<FactoryPresetEntry, kNumFactoryPresets> entries{};
+    std::array<FactoryPresetEntry, kNumFactoryPresets> entries {};
     for (int i = 0; i < kNumFactoryPresets; ++i)
     {
         for (int n = 0; n + 1 < kNameSize && kRows[i].name[n] != 0; ++n)
@@ -144,6 +147,7 @@ constexpr std::array<FactoryPresetEntry, kNumFactoryPresets> kFactoryEntries = M
 
 const FactoryPresetEntry* const Cd6FactoryPresets = kFactoryEntries.data();
 
+// clang-format off
 const PlugDescriptor Cd6PlugDescriptor = {
     "Caldrine 6",
     kFactoryEntries.data(),
@@ -154,3 +158,4 @@ const PlugDescriptor Cd6PlugDescriptor = {
     Cd6PresetConverters,
     kNumPresetConverters,
 };
+// clang-format on

@@ -4,7 +4,7 @@
 #include <juce_core/juce_core.h>
 #include <juce_data_structures/juce_data_structures.h>
 
-#include "ZtLog.h"
+#include "framework/ZtLog.h"
 
 class JuceLogHost : public ZtLogHost
 {

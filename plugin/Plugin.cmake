@@ -40,7 +40,7 @@ set(CALDRINE_PLUGIN_SOURCES
 
 # The configuration object's shared services (log, preset-change broadcaster,
 # folders) need JUCE; their file list lives beside their sources.
-include(${CMAKE_CURRENT_LIST_DIR}/SharedServices.cmake OPTIONAL)
+include(${CMAKE_CURRENT_LIST_DIR}/SharedServices.cmake)
 
 target_sources(caldrine_plugin PRIVATE
   ${CALDRINE_PLUGIN_SOURCES}
@@ -49,12 +49,9 @@ target_include_directories(caldrine_plugin PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 
 # The editor's sources join the same shared code; editor/CMakeLists.txt lists them.
 add_subdirectory(${PROJECT_SOURCE_DIR}/editor ${CMAKE_BINARY_DIR}/editor)
-target_link_libraries(caldrine_plugin PUBLIC caldrine_juce caldrine_engine)
+target_link_libraries(caldrine_plugin PUBLIC caldrine_juce caldrine_engine caldrine_presets)
 # The About window's logo, compiled in.
 target_link_libraries(caldrine_plugin PRIVATE caldrine_resources)
-if(TARGET caldrine_presets)
-  target_link_libraries(caldrine_plugin PUBLIC caldrine_presets)
-endif()
 target_compile_options(caldrine_plugin PRIVATE ${CALDRINE_WARNINGS})
 # What the start-up log line says this module was built for.
 target_compile_definitions(caldrine_plugin PRIVATE

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "FxUIParam.h"
 #include "PlatCLocale.h"
+#include "framework/FxUIParam.h"
 
 // ---------------------------------------------------------------------------
 // Records
@@ -456,10 +456,12 @@ PresetRecord* ConvertV5Preset(const PresetRecord* record)
 // ---------------------------------------------------------------------------
 // Product data
 
-const ProductRecord Cd6Product = {"Caldrine 6", kProductVersion};
+const ProductRecord Cd6Product = { "Caldrine 6", kProductVersion };
 
 // Searched in order by the preset store; the first entry whose plug matches wins.
+// clang-format off
 const PresetConverterEntry Cd6PresetConverters[kNumPresetConverters] = {
     {"Caldrine", ConvertOldPreset},
     {"Caldrine 5", ConvertV5Preset},
 };
+// clang-format on

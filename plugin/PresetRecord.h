@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "reverb/CdParamIndex.h"
+
 struct PresetRecord
 {
     PresetRecord* next;  // link of the reader's list; null while in a bank or an A/B slot
@@ -66,6 +68,7 @@ bool ParsePresets(FILE* file, PresetList& list, char* error);
 // Old-generation records of plug "Caldrine" carry ten values.
 constexpr int kOldPresetValues = 10;
 constexpr int kPresetParams = 27;
+static_assert(kPresetParams == kCdNumParams, "a preset holds one value per reverb parameter");
 constexpr int32_t kProductVersion = 615;
 
 // The old generation's ten values into a current preset's 27: usable at compile
@@ -94,33 +97,33 @@ constexpr void ConvertOldValues(const float* old, float* out)
     if (size < 0.5f)
         size = 0.5f;
 
-    out[0] = old[0];
-    out[1] = 0.0f;
-    out[2] = 1.0f;
-    out[3] = inLow ? in : 200.0f;
-    out[4] = 0.0f;
-    out[5] = inLow ? -12.0f : 0.0f;
-    out[6] = inHigh ? in : 2000.0f;
-    out[7] = inNone ? 0.0f : -24.0f;
-    out[8] = 0.0f;
-    out[9] = old[3];
-    out[10] = size;
-    out[11] = lateLow ? late : 200.0f;
-    out[12] = old[8];
-    out[13] = lateLow ? 0.5f : 1.0f;
-    out[14] = lateHigh ? late : 2000.0f;
-    out[15] = lateNone ? 1.0f : 0.25f;
-    out[16] = 0.0f;
-    out[17] = -36.0f;
-    out[18] = 1.0f;
-    out[19] = 250.0f;
-    out[20] = 50.0f;
-    out[21] = 0.0f;
-    out[22] = 1000.0f * old[5];  // seconds to milliseconds
-    out[23] = old[1];
-    out[24] = 1.0f;
-    out[25] = old[2];
-    out[26] = old[9];
+    out[kCdEnable] = old[0];
+    out[kCdReflType] = 0.0f;
+    out[kCdReflSize] = 1.0f;
+    out[kCdEDampLoFreq] = inLow ? in : 200.0f;
+    out[kCdEDampLoGain] = 0.0f;
+    out[kCdEDampMidGain] = inLow ? -12.0f : 0.0f;
+    out[kCdEDampHiFreq] = inHigh ? in : 2000.0f;
+    out[kCdEDampHiGain] = inNone ? 0.0f : -24.0f;
+    out[kCdLateAlg] = 0.0f;
+    out[kCdLateDecay] = old[3];
+    out[kCdLateSize] = size;
+    out[kCdLDampLoFreq] = lateLow ? late : 200.0f;
+    out[kCdLDampLoScale] = old[8];
+    out[kCdLDampMidScale] = lateLow ? 0.5f : 1.0f;
+    out[kCdLDampHiFreq] = lateHigh ? late : 2000.0f;
+    out[kCdLDampHiScale] = lateNone ? 1.0f : 0.25f;
+    out[kCdEnvEnable] = 0.0f;
+    out[kCdEnvThresh] = -36.0f;
+    out[kCdEnvAttack] = 1.0f;
+    out[kCdEnvHold] = 250.0f;
+    out[kCdEnvRelease] = 50.0f;
+    out[kCdDryDelay] = 0.0f;
+    out[kCdWetDelay] = 1000.0f * old[5];  // seconds to milliseconds
+    out[kCdWetMix] = old[1];
+    out[kCdLateMix] = 1.0f;
+    out[kCdOutputGain] = old[2];
+    out[kCdDiffusion] = old[9];
 }
 
 // A record of plug "Caldrine" into a current one; null when it holds fewer than

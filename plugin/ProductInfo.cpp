@@ -71,12 +71,12 @@ juce::String getWrapperTypeName(juce::AudioProcessor::WrapperType type)
 {
     switch (type)
     {
-        case juce::AudioProcessor::wrapperType_VST: return "VST";
-        case juce::AudioProcessor::wrapperType_VST3: return "VST3";
-        case juce::AudioProcessor::wrapperType_AudioUnit: return "AU";
-        case juce::AudioProcessor::wrapperType_AAX: return "AAX";
-        case juce::AudioProcessor::wrapperType_Standalone: return "Standalone";
-        default: return "unknown";
+    case juce::AudioProcessor::wrapperType_VST: return "VST";
+    case juce::AudioProcessor::wrapperType_VST3: return "VST3";
+    case juce::AudioProcessor::wrapperType_AudioUnit: return "AU";
+    case juce::AudioProcessor::wrapperType_AAX: return "AAX";
+    case juce::AudioProcessor::wrapperType_Standalone: return "Standalone";
+    default: return "unknown";
     }
 }
 

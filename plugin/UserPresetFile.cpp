@@ -5,8 +5,8 @@
 
 #include "PlatFileCommit.h"
 #include "PlatFileOpen.h"
-#include "ZtLog.h"
 #include "ZtPrefsFile.h"
+#include "framework/ZtLog.h"
 
 namespace
 {
@@ -113,14 +113,13 @@ void UserPresetFile::SetWriter(std::unique_ptr<PresetFileWriter> w)
     writer = w != nullptr ? std::move(w) : std::make_unique<DiskPresetFileWriter>();
 }
 
-UserPresetFile::ScopedLock::ScopedLock(const UserPresetFile& store)
-    : inProcess(ZtPrefsFile::MutexFor(store.GetFile()))
+UserPresetFile::ScopedLock::ScopedLock(const UserPresetFile& store) : inProcess(ZtPrefsFile::MutexFor(store.GetFile()))
 {
     store.GetFile().getParentDirectory().createDirectory();
     // The lock's name is the lock file's full path: JUCE then locks that file.
     interProcess = std::make_unique<juce::InterProcessLock>(store.GetLockFile().getFullPathName());
     locked = interProcess->enter(kPresetFileLockTimeoutMs);
-    if (!locked && LogLevel >= 2)
+    if (!locked && LogLevel >= kLogError)
         LogError(kTag, "cannot lock %s: another process holds it", Utf8(store.GetLockFile()).c_str());
 }
 
@@ -142,7 +141,7 @@ bool UserPresetFile::ReadFile(const juce::File& path, PresetList& list, juce::St
     if (!whole)
     {
         error = juce::String::fromUTF8(text);
-        if (LogLevel >= 2)
+        if (LogLevel >= kLogError)
             LogError(kTag, "error reading preset file %s:\n%s", Utf8(path).c_str(), text);
     }
     return whole;
@@ -171,12 +170,12 @@ bool UserPresetFile::BackUpAfterReadError()
     const juce::File backup = GetBackupFile();
     if (!file.copyFileTo(backup))
     {
-        if (LogLevel >= 2)
+        if (LogLevel >= kLogError)
             LogError(kTag, "cannot keep the unread presets: copying %s to %s failed", Utf8(file).c_str(),
                      Utf8(backup).c_str());
         return false;
     }
-    if (LogLevel >= 2)
+    if (LogLevel >= kLogError)
         LogError(kTag, "preset file %s was not read whole; kept as %s", Utf8(file).c_str(), Utf8(backup).c_str());
     readErrorPending = false;
     return true;
@@ -191,7 +190,7 @@ bool UserPresetFile::WriteAtomically(const juce::File& target, const std::string
     if (written && temp.replaceFileIn(target))
         return true;
     temp.deleteFile();
-    if (LogLevel >= 2)
+    if (LogLevel >= kLogError)
         LogError(kTag, "cannot write preset file %s (%s); the file is left as it was", Utf8(target).c_str(),
                  written ? "renaming the new file failed" : "writing the new file failed");
     return false;

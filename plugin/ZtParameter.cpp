@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "PlatCriticalSection.h"
-#include "ZtLog.h"
 #include "ZtProcessor.h"
+#include "framework/ZtLog.h"
 
 namespace
 {
@@ -27,9 +27,7 @@ bool IsChoice(const FxUIParam* p)
 }
 }  // namespace
 
-ZtParameter::ZtParameter(int i, FxUIParam* record, ZtProcessor* owner) : index(i), uiParam(record), processor(owner)
-{
-}
+ZtParameter::ZtParameter(int i, FxUIParam* record, ZtProcessor* owner) : index(i), uiParam(record), processor(owner) {}
 
 float ZtParameter::getValue() const
 {
@@ -184,11 +182,11 @@ void ZtBypassParameter::setValue(float newValue)
     if (processor->wrapperType == juce::AudioProcessor::wrapperType_AAX &&
         juce::PluginHostType().isInAAXAudioSuite(*processor))
     {
-        if (LogLevel >= 3)
+        if (LogLevel >= kLogInfo)
             LogInfo("ZtProcessor", "ignoring ZtBypassParameter::setValue %f in AAX AudioSuite", (double) newValue);
         return;
     }
-    if (LogLevel >= 3)
+    if (LogLevel >= kLogInfo)
         LogInfo("ZtProcessor", "ZtBypassParameter::setValue %f", (double) newValue);
     const float enable = newValue == 0.0f ? 1.0f : 0.0f;
     PlatScopedLock hold(processor->getLock());

@@ -3,7 +3,7 @@
 #pragma once
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include "FxUIParam.h"
+#include "framework/FxUIParam.h"
 
 class ZtProcessor;
 

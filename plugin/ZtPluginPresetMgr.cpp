@@ -6,10 +6,10 @@
 
 #include "ProductInfo.h"
 #include "ZtEditor.h"
-#include "ZtLog.h"
 #include "ZtPresetMgr.h"
 #include "ZtProcessor.h"
 #include "ZtProcessorConfig.h"
+#include "framework/ZtLog.h"
 
 namespace
 {
@@ -211,7 +211,7 @@ void ZtPluginPresetMgr::CopyCurToOther() { CopyPresetRecord(GetCurSet(), activeS
 
 void ZtPluginPresetMgr::Undo()
 {
-    if (LogLevel >= 3)
+    if (LogLevel >= kLogInfo)
         LogInfo(kTag, "Undo");
     if (activeSet == 0)
         std::swap(setA, undoA);
@@ -416,7 +416,7 @@ void ZtPluginPresetMgr::RefreshBanks()
 
 void ZtPluginPresetMgr::changeListenerCallback(juce::ChangeBroadcaster*)
 {
-    if (LogLevel >= 4)
+    if (LogLevel >= kLogDebug)
         LogDebug(kTag, "changeListenerCallback");
     // Whoever saved, this manager's own save included: re-read unless the file on
     // disk is the one last read or written here.

@@ -72,10 +72,7 @@ juce::PropertiesFile::Options ZtPrefsFile::MakeOptions(juce::InterProcessLock* l
     return options;
 }
 
-ZtPrefsFileGuard::ZtPrefsFileGuard(const juce::File& file)
-    : mutex(ZtPrefsFile::MutexFor(file)), constructing(mutex)
-{
-}
+ZtPrefsFileGuard::ZtPrefsFileGuard(const juce::File& file) : mutex(ZtPrefsFile::MutexFor(file)), constructing(mutex) {}
 
 ZtPrefsFile::ZtPrefsFile(const juce::File& file, juce::InterProcessLock* lock)
     : ZtPrefsFileGuard(file), juce::PropertiesFile(file, MakeOptions(lock))

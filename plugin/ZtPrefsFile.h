@@ -15,14 +15,14 @@
 // Keys, defaults and the ranges every reader applies.
 namespace ZtPrefs
 {
-constexpr const char* kInterfaceScale = "InterfaceScale";  // percent; 0 or less reads as 100
-constexpr const char* kKnobDragMode = "KnobDragMode";      // 0..3, default 2
+constexpr const char* kInterfaceScale = "InterfaceScale";    // percent; 0 or less reads as 100
+constexpr const char* kKnobDragMode = "KnobDragMode";        // 0..3, default 2
 constexpr const char* kMeterUpdateMsec = "MeterUpdateMsec";  // 20..500 ms, default 50
-constexpr const char* kLogLevel = "LogLevel";              // 0..5, default 0
-constexpr const char* kLogDecor = "LogDecor";              // bit set, no range
-constexpr const char* kLogFlushLevel = "LogFlushLevel";    // 0..5
+constexpr const char* kLogLevel = "LogLevel";                // 0..5, default 0
+constexpr const char* kLogDecor = "LogDecor";                // bit set, no range
+constexpr const char* kLogFlushLevel = "LogFlushLevel";      // 0..5
 constexpr const char* kShowValuePopups = "ShowValuePopups";  // default true
-constexpr const char* kLockMix = "LockMix";                // default false
+constexpr const char* kLockMix = "LockMix";                  // default false
 
 constexpr int kSaveDelayMs = 3000;  // a change is written this long after it was made
 

@@ -10,10 +10,10 @@
 #include "PresetSaving.h"
 #include "UserPresetFile.h"
 #include "ZtEditor.h"
-#include "ZtLog.h"
 #include "ZtParameter.h"
 #include "ZtPluginPresetMgr.h"
 #include "ZtProcessor.h"
+#include "framework/ZtLog.h"
 
 namespace
 {
@@ -22,8 +22,7 @@ const char* const kTag = "ZtPresetMgr";
 constexpr float kMatchTolerance = 0.001f;
 }  // namespace
 
-ZtPresetMgr::ZtPresetMgr(const char* plug, int32_t ver, const FactoryPresetEntry* factory, int numFactory,
-                         int params)
+ZtPresetMgr::ZtPresetMgr(const char* plug, int32_t ver, const FactoryPresetEntry* factory, int numFactory, int params)
     : plugName(plug), version(ver), numParams(params)
 {
     for (int i = 0; factory != nullptr && i < numFactory; ++i)
@@ -39,7 +38,7 @@ ZtPresetMgr::ZtPresetMgr(const char* plug, int32_t ver, const FactoryPresetEntry
 
 ZtPresetMgr::~ZtPresetMgr()
 {
-    if (LogLevel >= 3)
+    if (LogLevel >= kLogInfo)
         LogInfo(kTag, "~ZtPresetMgr");
     // A user preset manager window still open works on copies: close it unseen.
     delete openWindow.getComponent();
@@ -142,7 +141,7 @@ void ZtPresetMgr::AddUserPreset(PresetRecord* record, bool select)
 void ZtPresetMgr::PutCurPreset()
 {
     PresetRecord* preset = GetPreset(curIndex);
-    if (LogLevel >= 3)
+    if (LogLevel >= kLogInfo)
         LogInfo(kTag, "PutCurPreset %d (%s)", curIndex, preset != nullptr ? preset->name : "");
     if (preset == nullptr)
         return;
@@ -222,10 +221,7 @@ void ZtPresetMgr::Rematch()
     UpdateCurName();
 }
 
-bool ZtPresetMgr::FindMatch(int& found)
-{
-    return FindMatchingPreset(curIndex, found) || FindMatchingPreset(0, found);
-}
+bool ZtPresetMgr::FindMatch(int& found) { return FindMatchingPreset(curIndex, found) || FindMatchingPreset(0, found); }
 
 bool ZtPresetMgr::FindMatchingPreset(int start, int& found)
 {
@@ -298,7 +294,7 @@ void ZtPresetMgr::RefindCurrentUserPreset(const std::string& name, int oldPositi
         }
     // Gone: another instance deleted or renamed it. The shown name stays (with its
     // mark once the values are compared), but no user preset is current.
-    if (LogLevel >= 3)
+    if (LogLevel >= kLogInfo)
         LogInfo(kTag, "current preset %s is no longer in the user preset file", name.c_str());
     curIndex = 0;
     ClearCurName();
@@ -347,21 +343,21 @@ void ZtPresetMgr::EditUserPresets(std::function<void(bool)> done)
         return;
     }
     juce::WeakReference<ZtPresetMgr> self(this);
-    openWindow = PresetMgrWindow::Launch(CopyUserList(), [self, done](bool confirmed,
-                                                                     std::vector<PresetRecord*>& records) {
-        ZtPresetMgr* bank = self.get();
-        if (bank == nullptr)
-            return;  // the editor closed meanwhile; the window frees the records
-        bank->openWindow = nullptr;
-        if (confirmed)
-        {
-            std::vector<PresetRecord*> taken;
-            taken.swap(records);  // the bank owns them from here on
-            bank->ApplyEditedList(taken);
-        }
-        if (done)
-            done(confirmed);
-    });
+    openWindow =
+        PresetMgrWindow::Launch(CopyUserList(), [self, done](bool confirmed, std::vector<PresetRecord*>& records) {
+            ZtPresetMgr* bank = self.get();
+            if (bank == nullptr)
+                return;  // the editor closed meanwhile; the window frees the records
+            bank->openWindow = nullptr;
+            if (confirmed)
+            {
+                std::vector<PresetRecord*> taken;
+                taken.swap(records);  // the bank owns them from here on
+                bank->ApplyEditedList(taken);
+            }
+            if (done)
+                done(confirmed);
+        });
 }
 
 void ZtPresetMgr::ApplyEditedList(const std::vector<PresetRecord*>& records)
@@ -432,10 +428,10 @@ PresetRecord* ZtPresetMgr::NormaliseUserRecord(PresetRecord* record)
     if (record->values != nullptr)
         memcpy(fixed->values, record->values,
                static_cast<size_t>(std::min(record->numparam, numParams)) * sizeof(float));
-    if (LogLevel >= 2)
-        LogError(kTag, "user preset \"%s\" has %d values instead of %d; %s", record->name, record->numparam,
-                 numParams, record->numparam < numParams ? "the missing ones are taken from the default preset"
-                                                         : "the extra ones are dropped");
+    if (LogLevel >= kLogError)
+        LogError(kTag, "user preset \"%s\" has %d values instead of %d; %s", record->name, record->numparam, numParams,
+                 record->numparam < numParams ? "the missing ones are taken from the default preset"
+                                              : "the extra ones are dropped");
     FreePresetRecord(record);
     return fixed;
 }

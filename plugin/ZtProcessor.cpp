@@ -6,14 +6,14 @@
 #include <cmath>
 #include <cstring>
 
-#include "ProductInfo.h"
-#include "ZtProcessorConfig.h"
 #include "ParamEditIFace.h"
 #include "PresetRecord.h"
-#include "ZtLog.h"
+#include "ProductInfo.h"
 #include "ZtParameter.h"
 #include "ZtPrefsDialog.h"
 #include "ZtPrefsFile.h"
+#include "ZtProcessorConfig.h"
+#include "framework/ZtLog.h"
 
 #ifndef CALDRINE_BUILD_PLATFORM
 #define CALDRINE_BUILD_PLATFORM "unknown"
@@ -43,13 +43,14 @@ const char* LayoutText(const juce::AudioChannelSet& set, std::string& keep)
 }
 }  // namespace
 
-ZtProcessor::ZtProcessor(const BusesProperties& buses, ZtProcessorConfig* cfg) : juce::AudioProcessor(buses), config(cfg)
+ZtProcessor::ZtProcessor(const BusesProperties& buses, ZtProcessorConfig* cfg)
+    : juce::AudioProcessor(buses), config(cfg)
 {
 }
 
 ZtProcessor::~ZtProcessor()
 {
-    if (LogLevel >= 3)
+    if (LogLevel >= kLogInfo)
         LogInfo(kTag, "~ZtProcessor");
     if (effectWrapper != nullptr)
     {
@@ -84,55 +85,54 @@ void ZtProcessor::init()
     const PlugDescriptor& desc = getPlugDescriptor();
     const juce::String plugName(desc.name);
 
-    // 1. The preferences file, created empty (with its folders) when missing.
+    // The preferences file, created empty (with its folders) when missing.
     const juce::File prefsPath = ZtPrefs::PrefsFileIn(getAppDataFolder("Zentravo", desc.name), plugName);
     if (!prefsPath.existsAsFile())
         prefsPath.create();
 
-    // 2. The inter-process lock (on a sibling file) and this instance's view of the file.
+    // The inter-process lock (on a sibling file) and this instance's view of the file.
     prefsLock = new juce::InterProcessLock(ZtPrefs::PrefsLockFileFor(prefsPath).getFullPathName());
     prefsFile = new ZtPrefsFile(prefsPath, prefsLock);
 
-    // 3. The shared log; the first acquisition in the process reads its preferences.
+    // The shared log; the first acquisition in the process reads its preferences.
     log = config->acquireLog(prefsFile);
 
-    // 4. What runs where.
-    if (LogLevel >= 3)
+    // What runs where.
+    if (LogLevel >= kLogInfo)
     {
         const std::string product = getProductString(this).toStdString();
         juce::String host = juce::PluginHostType().getHostDescription();
         if (host.isEmpty())
             host = "Unknown";
-        LogInfo(kTag, "product: %s, platform %s, host %s", product.c_str(), CALDRINE_BUILD_PLATFORM,
-                host.toRawUTF8());
+        LogInfo(kTag, "product: %s, platform %s, host %s", product.c_str(), CALDRINE_BUILD_PLATFORM, host.toRawUTF8());
         LogInfo(kTag, "build date: %s, config: %s", getBuildDateString().toRawUTF8(), BuildConfigText().toRawUTF8());
     }
 
-    // 5. The shared preset-change broadcaster.
+    // The shared preset-change broadcaster.
     presetChangeMgr = config->acquirePresetChangeMgr();
 
-    // 6. The product's effect wrapper.
+    // The product's effect wrapper.
     effectWrapper = config->createCDC();
     if (effectWrapper == nullptr)
     {
-        if (LogLevel >= 1)
+        if (LogLevel >= kLogCritical)
             LogCritical(kTag, "error creating ztfx!");
         return;
     }
 
-    // 7. The effect for a default context (48000 Hz, stereo in and out).
+    // The effect for a default context (48000 Hz, stereo in and out).
     ZtfxContext* ctx = effectWrapper->NewContext();
     logContext(ctx);
     if (!effectWrapper->CreateEffect(ctx))
     {
-        if (LogLevel >= 1)
+        if (LogLevel >= kLogCritical)
             LogCritical(kTag, "CreateEffect failed: numIn %d numOut %d, sampRate %f", ctx->numIn, ctx->numOut,
                         (double) ctx->sampRate);
         delete ctx;
         return;
     }
 
-    // 8., 9. The host parameters, and the bypass switch outside JUCE's list.
+    // The host parameters, and the bypass switch outside JUCE's list.
     createParameters();
     if (desc.bypassParam >= 0)
     {
@@ -140,15 +140,16 @@ void ZtProcessor::init()
             bypassParameter = new ZtBypassParameter(desc.bypassParam, enable->getFxUIParam(), this);
     }
 
-    // 10.
+    // The product's own set-up once the effect and its parameters exist, then the
+    // latency the host is told.
     effectCreated();
     UpdateLatency();
 
-    // 11., 12. Factory preset 0 gives every value and every default.
+    // Factory preset 0 gives every value and every default.
     applyFactoryValues();
     applyFactoryDefaults();
 
-    // 13.
+    // The product's last step (nothing by default).
     postInit();
 }
 
@@ -189,17 +190,17 @@ const juce::String ZtProcessor::getName() const { return juce::String(getPlugDes
 
 void ZtProcessor::prepareToPlay(double sampleRate, int samplesPerBlock)
 {
-    if (LogLevel >= 3)
+    if (LogLevel >= kLogInfo)
         LogInfo(kTag, "prepareToPlay: samplesPerBlock %d, sampRate %f", samplesPerBlock, sampleRate);
     if (effectWrapper == nullptr)
     {
-        if (LogLevel >= 1)
+        if (LogLevel >= kLogCritical)
             LogCritical(kTag, "ztfx is NULL!");
         return;
     }
     if (sampleRate == 0.0 || samplesPerBlock == 0)
     {
-        if (LogLevel >= 1)
+        if (LogLevel >= kLogCritical)
             LogCritical(kTag, "bad play parameters: samplesPerBlock %d, sampRate %f", samplesPerBlock, sampleRate);
         return;
     }
@@ -211,7 +212,7 @@ void ZtProcessor::prepareToPlay(double sampleRate, int samplesPerBlock)
 
     if (!effectWrapper->ContextSupported(ctx))
     {
-        if (LogLevel >= 2)
+        if (LogLevel >= kLogError)
             LogError(kTag, "context not supported after InitContext!");
         delete ctx;
         return;
@@ -222,7 +223,7 @@ void ZtProcessor::prepareToPlay(double sampleRate, int samplesPerBlock)
         // Re-creation under the lock: no parameter write may land between saving
         // the values and restoring them into the new effect's records.
         PlatScopedLock hold(lock);
-        if (LogLevel >= 3)
+        if (LogLevel >= kLogInfo)
             LogInfo(kTag, "re-creating effect: numIn %d numSc %d numOut %d, sampRate %f", ctx->numIn, ctx->numSc,
                     ctx->numOut, (double) ctx->sampRate);
         juce::MemoryBlock saved;
@@ -230,7 +231,7 @@ void ZtProcessor::prepareToPlay(double sampleRate, int samplesPerBlock)
         effectWrapper->DeleteEffect();
         if (!effectWrapper->CreateEffect(ctx))
         {
-            if (LogLevel >= 1)
+            if (LogLevel >= kLogCritical)
                 LogCritical(kTag, "CreateEffect failed: numIn %d numSc %d numOut %d, sampRate %f", ctx->numIn,
                             ctx->numSc, ctx->numOut, (double) ctx->sampRate);
             delete ctx;
@@ -252,7 +253,7 @@ void ZtProcessor::prepareToPlay(double sampleRate, int samplesPerBlock)
 
 void ZtProcessor::releaseResources()
 {
-    if (LogLevel >= 4)
+    if (LogLevel >= kLogDebug)
         LogDebug(kTag, "releaseResources");
     if (effectWrapper != nullptr)
         effectWrapper->Reset();
@@ -292,7 +293,7 @@ bool ZtProcessor::isBusesLayoutSupported(const BusesLayout& layouts) const
     const juce::AudioChannelSet in = layouts.getMainInputChannelSet();
     const juce::AudioChannelSet out = layouts.getMainOutputChannelSet();
     const bool ok = (out == juce::AudioChannelSet::mono() || out == juce::AudioChannelSet::stereo()) && in == out;
-    if (ok && LogLevel >= 3)
+    if (ok && LogLevel >= kLogInfo)
     {
         std::string a, b;
         LogInfo(kTag, "isBusesLayoutSupported: numIn %d (%s) numOut %d (%s), returning %d", in.size(),
@@ -306,12 +307,13 @@ bool ZtProcessor::isBusesLayoutSupported(const BusesLayout& layouts) const
 void ZtProcessor::initContextFromLayout(const BusesLayout& layout, ZtfxContext* ctx)
 {
     const juce::AudioChannelSet in = layout.getChannelSet(true, 0);
-    const juce::AudioChannelSet sc = layout.inputBuses.size() > 1 ? layout.getChannelSet(true, 1) : juce::AudioChannelSet();
+    const juce::AudioChannelSet sc =
+        layout.inputBuses.size() > 1 ? layout.getChannelSet(true, 1) : juce::AudioChannelSet();
     const juce::AudioChannelSet out = layout.getChannelSet(false, 0);
     ctx->numIn = in.size();
     ctx->numSc = layout.inputBuses.size() > 1 ? sc.size() : 0;
     ctx->numOut = out.size();
-    if (LogLevel >= 3)
+    if (LogLevel >= kLogInfo)
     {
         std::string a, b, c;
         LogInfo(kTag, "initContextFromLayout: numIn %d (%s) numSc %d (%s) numOut %d (%s)", ctx->numIn,
@@ -321,7 +323,7 @@ void ZtProcessor::initContextFromLayout(const BusesLayout& layout, ZtfxContext* 
 
 void ZtProcessor::logContext(const ZtfxContext* ctx)
 {
-    if (LogLevel >= 3)
+    if (LogLevel >= kLogInfo)
         LogInfo(kTag, "ZtfxContext: numIn %d numSc %d numOut %d sampRate %f", ctx->numIn, ctx->numSc, ctx->numOut,
                 (double) ctx->sampRate);
 }
@@ -333,7 +335,7 @@ void ZtProcessor::UpdateLatency()
     const int latency = effectWrapper->GetLatency();
     if (latency != getLatencySamples())
     {
-        if (LogLevel >= 4)
+        if (LogLevel >= kLogDebug)
             LogDebug(kTag, "UpdateLatency: %d samples", latency);
         setLatencySamples(latency);
     }
@@ -534,7 +536,7 @@ void ZtProcessor::editEnd()
 
 void ZtProcessor::getRawStateInformation(juce::MemoryBlock& dest)
 {
-    if (LogLevel >= 3)
+    if (LogLevel >= kLogInfo)
         LogInfo(kTag, "getRawStateInformation");
     const int count = getNumParams();
     dest.setSize((size_t) (kBytesPerValue * count));
@@ -551,12 +553,12 @@ void ZtProcessor::getRawStateInformation(juce::MemoryBlock& dest)
 
 void ZtProcessor::setRawStateInformation(const void* data, int size)
 {
-    if (LogLevel >= 3)
+    if (LogLevel >= kLogInfo)
         LogInfo(kTag, "setRawStateInformation, size %d", size);
     const int count = getNumParams();
     if (data == nullptr || size != kBytesPerValue * count)
     {
-        if (LogLevel >= 2)
+        if (LogLevel >= kLogError)
             LogError(kTag, "setRawStateInformation: unexpected state size %d", size);
         return;
     }
@@ -571,7 +573,7 @@ void ZtProcessor::setRawStateInformation(const void* data, int size)
         if (std::isnan(v))
         {
             // A damaged chunk must not poison the reverb: keep the current value.
-            if (LogLevel >= 2)
+            if (LogLevel >= kLogError)
                 LogError(kTag, "setRawStateInformation: value %d is not a number, kept", i);
             continue;
         }

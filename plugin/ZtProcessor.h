@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "PlatCriticalSection.h"
-#include "ZtfxC.h"
+#include "framework/ZtfxC.h"
 
 class ParamEditIFace;
 class ZtBypassParameter;

@@ -18,13 +18,13 @@
 #include "Cd6TimeResp.h"
 #include "CdEqEarlyResp.h"
 #include "CdEqLateResp.h"
-#include "EarlyReflections.h"
 #include "EdrComp.h"
 #include "PluginTestHome.h"
 #include "ProcessorRig.h"
 #include "ProductInfo.h"
 #include "RvbCtlComp.h"
-#include "ZtCDC.h"
+#include "reverb/EarlyReflections.h"
+#include "reverb/ZtCDC.h"
 
 namespace
 {
@@ -101,27 +101,25 @@ template <typename Body>
 void WithAutomation(benchmark::State& state, Cd6Processor& processor, Body body)
 {
     juce::AudioProcessorParameter* decay = processor.getParameter(kCdLateDecay);
-    std::atomic<bool> stop{false};
+    std::atomic<bool> stop { false };
     long long worstNs = 0;
     long long totalNs = 0;
     long long writes = 0;
-    std::thread automation(
-        [&]
+    std::thread automation([&] {
+        float v = 0.3f;
+        while (!stop.load(std::memory_order_relaxed))
         {
-            float v = 0.3f;
-            while (!stop.load(std::memory_order_relaxed))
-            {
-                v = v > 0.7f ? 0.3f : v + 0.001f;
-                const auto t0 = std::chrono::steady_clock::now();
-                decay->setValue(v);  // takes the processor lock
-                const auto ns =
-                    std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - t0).count();
-                totalNs += ns;
-                worstNs = std::max<long long>(worstNs, ns);
-                ++writes;
-                std::this_thread::sleep_for(std::chrono::microseconds(50));
-            }
-        });
+            v = v > 0.7f ? 0.3f : v + 0.001f;
+            const auto t0 = std::chrono::steady_clock::now();
+            decay->setValue(v);  // takes the processor lock
+            const auto ns =
+                std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - t0).count();
+            totalNs += ns;
+            worstNs = std::max<long long>(worstNs, ns);
+            ++writes;
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+        }
+    });
     for (auto _ : state)
         body();
     stop = true;
@@ -145,12 +143,10 @@ void BM_AutomationBesideDecayPaint(benchmark::State& state)
     EdrComp display(processor.get());
     display.setSize(278, 153);
     juce::Image image(juce::Image::ARGB, 278, 153, true);
-    WithAutomation(state, *processor,
-                   [&]
-                   {
-                       juce::Graphics g(image);
-                       display.paintEntireComponent(g, false);
-                   });
+    WithAutomation(state, *processor, [&] {
+        juce::Graphics g(image);
+        display.paintEntireComponent(g, false);
+    });
 }
 
 void Rates(benchmark::internal::Benchmark* b) { b->Arg(48000)->Arg(192000)->Unit(benchmark::kMicrosecond); }

@@ -10,7 +10,7 @@
 
 function(caldrine_win32_vst3_exports)
   if(NOT TARGET caldrine_plugin_VST3)
-    return()
+    message(FATAL_ERROR "caldrine_plugin_VST3 was not created: the Windows module would lack its exports")
   endif()
   set(def "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/Vst3Module.def")
   target_link_options(caldrine_plugin_VST3 PRIVATE "${def}")

@@ -3,10 +3,8 @@
 #include "ImageStrip.h"
 
 BitmapFont::BitmapFont(const juce::File& file, int first, int count, const int* widthTable)
-    : image(ImageStrip::LoadImageFile(file)),
-      firstChar(first),
-      glyphCount(widthTable != nullptr ? juce::jmax(0, count) : 0),
-      height(image.isValid() ? image.getHeight() : 0),
+    : image(ImageStrip::LoadImageFile(file)), firstChar(first),
+      glyphCount(widthTable != nullptr ? juce::jmax(0, count) : 0), height(image.isValid() ? image.getHeight() : 0),
       widths(widthTable)
 {
     xOffsets.resize(static_cast<size_t>(glyphCount));

@@ -13,12 +13,12 @@ constexpr int kDisplayFontGlyphCount = 95;
 // Pixels per glyph, codes 32 to 126 in order (a header table, so that whatever draws
 // the font images can lay out the same cells).
 inline constexpr int kDisplayFontGlyphWidths[kDisplayFontGlyphCount] = {
-    6, 3, 5, 9, 7, 8, 8, 3, 5, 5, 7, 7, 4, 6, 3, 8,   // space ! " # $ % & ' ( ) * + , - . /
-    6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 3, 4, 8, 6, 8, 7,   // 0-9 : ; < = > ?
+    6,  3, 5, 9, 7, 8, 8, 3, 5, 5, 7, 7, 4, 6, 3, 8,  // space ! " # $ % & ' ( ) * + , - . /
+    6,  6, 6, 6, 6, 6, 6, 6, 6, 6, 3, 4, 8, 6, 8, 7,  // 0-9 : ; < = > ?
     10, 6, 6, 6, 6, 6, 6, 6, 6, 5, 7, 6, 6, 7, 7, 6,  // @ A-O
-    6, 6, 6, 6, 5, 6, 7, 7, 7, 7, 6, 4, 8, 4, 7, 6,   // P-Z [ \ ] ^ _
-    4, 6, 6, 6, 6, 6, 6, 6, 6, 3, 4, 6, 3, 7, 6, 6,   // ` a-o
-    6, 6, 4, 6, 5, 6, 7, 7, 7, 6, 6, 6, 3, 6, 9,      // p-z { | } ~
+    6,  6, 6, 6, 5, 6, 7, 7, 7, 7, 6, 4, 8, 4, 7, 6,  // P-Z [ \ ] ^ _
+    4,  6, 6, 6, 6, 6, 6, 6, 6, 3, 4, 6, 3, 7, 6, 6,  // ` a-o
+    6,  6, 4, 6, 5, 6, 7, 7, 7, 6, 6, 6, 3, 6, 9,     // p-z { | } ~
 };
 
 class BitmapFont
@@ -26,8 +26,8 @@ class BitmapFont
 public:
     // widths: glyphCount entries, not owned (a static table). A missing image is not
     // logged: the font then has height 0 and draws nothing, but still measures text.
-    BitmapFont(const juce::File& file, int firstChar = kDisplayFontFirstChar,
-               int glyphCount = kDisplayFontGlyphCount, const int* widths = kDisplayFontGlyphWidths);
+    BitmapFont(const juce::File& file, int firstChar = kDisplayFontFirstChar, int glyphCount = kDisplayFontGlyphCount,
+               const int* widths = kDisplayFontGlyphWidths);
 
     // Below the first character (controls, bytes 128 to 255 taken as signed) gives
     // glyph 0, beyond the last (code 127) the last glyph.

@@ -35,17 +35,17 @@ constexpr const char* kFontBlueNeg = "Zentravo_STANDARDS_displayfont_blueneg.png
 constexpr const char* kFontRed = "Zentravo_STANDARDS_displayfont_red.png";
 
 // Whole images.
-constexpr const char* kPanel = "Zentravo_CD_panel.png";                      // editor background
-constexpr const char* kOutputMeter = "Zentravo_QN_OUTPUTmeter.png";          // lit output meter bar
+constexpr const char* kPanel = "Zentravo_CD_panel.png";                         // editor background
+constexpr const char* kOutputMeter = "Zentravo_QN_OUTPUTmeter.png";             // lit output meter bar
 constexpr const char* kDynMeterGreen = "Zentravo_MR_dynmeter_brightgreen.png";  // lit envelope input bar
-constexpr const char* kDynMeterBlue = "Zentravo_MR_dynmeter_darkblue.png";   // lit envelope level bar
+constexpr const char* kDynMeterBlue = "Zentravo_MR_dynmeter_darkblue.png";      // lit envelope level bar
 
 enum class Kind
 {
-    strip,        // columns x rows
-    squareFrames, // loadSquareFrames
-    font,         // BitmapFont
-    plain,        // whole image
+    strip,         // columns x rows
+    squareFrames,  // loadSquareFrames
+    font,          // BitmapFont
+    plain,         // whole image
 };
 
 struct Entry
@@ -58,33 +58,33 @@ struct Entry
 
 // Every file of the folder, in one table (installers, checks, tests).
 constexpr Entry kAll[] = {
-    {kDial, Kind::strip, 1, 131},
-    {kSelectButton, Kind::strip, 1, 2},
-    {kEnableButton, Kind::strip, 1, 4},
-    {kFontBlue, Kind::font, 0, 0},
-    {kFontBlueNeg, Kind::font, 0, 0},
-    {kFontRed, Kind::font, 0, 0},
-    {kMeterSliderHandle, Kind::strip, 1, 1},
-    {kTimeResponseFactor, Kind::strip, 1, 2},
-    {kTimeResponseScale, Kind::strip, 1, 2},
-    {kPanel, Kind::plain, 0, 0},
-    {kDisplayHandle05, Kind::squareFrames, 0, 0},
-    {kDisplayHandle06, Kind::squareFrames, 0, 0},
-    {kDisplayHandle07, Kind::squareFrames, 0, 0},
-    {kEdrLabels, Kind::strip, 20, 1},
-    {kXyHandle, Kind::strip, 1, 2},
-    {kOutputMeter, Kind::plain, 0, 0},
-    {kDynMeterGreen, Kind::plain, 0, 0},
-    {kDynMeterBlue, Kind::plain, 0, 0},
-    {kTbBypass, Kind::strip, 1, 4},
-    {kTbUndo, Kind::strip, 1, 2},
-    {kTbCopy, Kind::strip, 1, 2},
-    {kTbCacheA, Kind::strip, 1, 4},
-    {kTbCacheB, Kind::strip, 1, 4},
-    {kTbPrevious, Kind::strip, 1, 2},
-    {kTbNext, Kind::strip, 1, 2},
-    {kTbPreset, Kind::strip, 1, 2},
-    {kTbTools, Kind::strip, 1, 2},
+    { kDial, Kind::strip, 1, 131 },
+    { kSelectButton, Kind::strip, 1, 2 },
+    { kEnableButton, Kind::strip, 1, 4 },
+    { kFontBlue, Kind::font, 0, 0 },
+    { kFontBlueNeg, Kind::font, 0, 0 },
+    { kFontRed, Kind::font, 0, 0 },
+    { kMeterSliderHandle, Kind::strip, 1, 1 },
+    { kTimeResponseFactor, Kind::strip, 1, 2 },
+    { kTimeResponseScale, Kind::strip, 1, 2 },
+    { kPanel, Kind::plain, 0, 0 },
+    { kDisplayHandle05, Kind::squareFrames, 0, 0 },
+    { kDisplayHandle06, Kind::squareFrames, 0, 0 },
+    { kDisplayHandle07, Kind::squareFrames, 0, 0 },
+    { kEdrLabels, Kind::strip, 20, 1 },
+    { kXyHandle, Kind::strip, 1, 2 },
+    { kOutputMeter, Kind::plain, 0, 0 },
+    { kDynMeterGreen, Kind::plain, 0, 0 },
+    { kDynMeterBlue, Kind::plain, 0, 0 },
+    { kTbBypass, Kind::strip, 1, 4 },
+    { kTbUndo, Kind::strip, 1, 2 },
+    { kTbCopy, Kind::strip, 1, 2 },
+    { kTbCacheA, Kind::strip, 1, 4 },
+    { kTbCacheB, Kind::strip, 1, 4 },
+    { kTbPrevious, Kind::strip, 1, 2 },
+    { kTbNext, Kind::strip, 1, 2 },
+    { kTbPreset, Kind::strip, 1, 2 },
+    { kTbTools, Kind::strip, 1, 2 },
 };
 constexpr int kCount = static_cast<int>(sizeof kAll / sizeof kAll[0]);
 }  // namespace GuiImageFiles

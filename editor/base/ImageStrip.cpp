@@ -1,6 +1,6 @@
 #include "ImageStrip.h"
 
-#include "ZtLog.h"
+#include "framework/ZtLog.h"
 
 namespace
 {
@@ -24,7 +24,7 @@ bool ImageStrip::load(const juce::File& file)
     image = LoadImageFile(file);
     if (image.isValid())
         return true;
-    if (LogLevel >= 1)
+    if (LogLevel >= kLogCritical)
         LogCritical(kTag, "image load failed: %s", file.getFullPathName().toRawUTF8());
     return false;
 }
@@ -99,6 +99,6 @@ void ImageStrip::drawFrame(juce::Graphics& g, int index, juce::Rectangle<int> de
 {
     if (!image.isValid() || frameWidth <= 0 || frameHeight <= 0)
         return;
-    g.drawImage(image, dest.getX(), dest.getY(), dest.getWidth(), dest.getHeight(), getFrameX(index),
-                getFrameY(index), frameWidth, frameHeight);
+    g.drawImage(image, dest.getX(), dest.getY(), dest.getWidth(), dest.getHeight(), getFrameX(index), getFrameY(index),
+                frameWidth, frameHeight);
 }

@@ -1,8 +1,8 @@
 #include "ZtEditor.h"
 
-#include "ZtLog.h"
 #include "ZtParameter.h"
 #include "ZtProcessor.h"
+#include "framework/ZtLog.h"
 
 namespace
 {
@@ -38,7 +38,7 @@ ZtEditor::ZtEditor(ZtProcessor& processor) : juce::AudioProcessorEditor(processo
             shared.window = new juce::TooltipWindow(nullptr);
         tooltipWindow = shared.window;
     }
-    if (LogLevel >= 3)
+    if (LogLevel >= kLogInfo)
         LogInfo(kTag, "ZtEditor constructor");
     tooltipWindow->setMillisecondsBeforeTipAppears(kTooltipDelayMs);
     setFocusContainerType(FocusContainerType::keyboardFocusContainer);
@@ -46,7 +46,7 @@ ZtEditor::ZtEditor(ZtProcessor& processor) : juce::AudioProcessorEditor(processo
 
 ZtEditor::~ZtEditor()
 {
-    if (LogLevel >= 3)
+    if (LogLevel >= kLogInfo)
         LogInfo(kTag, "~ZtEditor");
     SharedTooltip& shared = Shared();
     juce::TooltipWindow* last = nullptr;

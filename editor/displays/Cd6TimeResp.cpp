@@ -3,17 +3,17 @@
 #include <algorithm>
 #include <cmath>
 
-#include "EarlyReflections.h"  // kReflectionMaxTapsOut
 #include "PlatCriticalSection.h"
-#include "ZtCDC.h"
 #include "ZtProcessor.h"
+#include "reverb/EarlyReflections.h"  // kReflectionMaxTapsOut
+#include "reverb/ZtCDC.h"
 
 namespace
 {
 constexpr float kSilenceDisplayDb = -96.0f;
-constexpr float kLateRiseSeconds = 0.02f;   // the late part builds up over 20 ms
-constexpr float kLineThickness = 1.5f;      // pixels: outlines and bars
-constexpr float kMinDryBarX = 0.75f;        // a dry delay of 0 still shows its bar inside the edge
+constexpr float kLateRiseSeconds = 0.02f;  // the late part builds up over 20 ms
+constexpr float kLineThickness = 1.5f;     // pixels: outlines and bars
+constexpr float kMinDryBarX = 0.75f;       // a dry delay of 0 still shows its bar inside the edge
 constexpr juce::uint32 kGreen = 0xff95ff9c;
 constexpr juce::uint32 kGreenFill = 0x4c95ff9c;  // the green at alpha 0.3
 constexpr juce::uint32 kBlue = 0xff95cdff;
@@ -59,7 +59,7 @@ void Cd6TimeResp::paint(juce::Graphics& g)
 
     const bool envelopeShown = processor->getParamPlainValue(kCdEnvEnable) != 0.0f;
     const float wetDelay = processor->getParamPlainValue(kCdWetDelay) / 1000.0f;  // ms to s
-    const float lateDecay = processor->getParamPlainValue(kCdLateDecay);           // s
+    const float lateDecay = processor->getParamPlainValue(kCdLateDecay);          // s
     const float lateMix = processor->getParamPlainValue(kCdLateMix);
     const float wetMix = processor->getParamPlainValue(kCdWetMix);
 

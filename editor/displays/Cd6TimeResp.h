@@ -44,8 +44,8 @@ private:
     float levelY(float db) const;      // pixels from the top edge
 
     ZtProcessor* processor;
-    RangeMap levelAxis{-30.0f, 0.0f, false};  // dB, inverted: 0 dB at the top
-    RangeMap timeAxis{0.0f, kShortScaleSeconds, false};
+    RangeMap levelAxis { -30.0f, 0.0f, false };  // dB, inverted: 0 dB at the top
+    RangeMap timeAxis { 0.0f, kShortScaleSeconds, false };
     uint8_t longTimeScale = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(Cd6TimeResp)

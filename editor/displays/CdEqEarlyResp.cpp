@@ -1,12 +1,12 @@
 #include "CdEqEarlyResp.h"
 
 #include "PlatCriticalSection.h"
-#include "ZtCDC.h"
 #include "ZtProcessor.h"
+#include "reverb/ZtCDC.h"
 
 CdEqEarlyResp::CdEqEarlyResp(ZtProcessor* p) : CdEqResp(p)
 {
-    bind({kCdEDampLoFreq, kCdEDampLoGain, kCdEDampMidGain, kCdEDampHiFreq, kCdEDampHiGain},
+    bind({ kCdEDampLoFreq, kCdEDampLoGain, kCdEDampMidGain, kCdEDampHiFreq, kCdEDampHiGain },
          RangeMap(-24.0f, 0.0f, false));  // dB
 }
 

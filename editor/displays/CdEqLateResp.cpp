@@ -1,12 +1,12 @@
 #include "CdEqLateResp.h"
 
 #include "PlatCriticalSection.h"
-#include "ZtCDC.h"
 #include "ZtProcessor.h"
+#include "reverb/ZtCDC.h"
 
 CdEqLateResp::CdEqLateResp(ZtProcessor* p) : CdEqResp(p)
 {
-    bind({kCdLDampLoFreq, kCdLDampLoScale, kCdLDampMidScale, kCdLDampHiFreq, kCdLDampHiScale},
+    bind({ kCdLDampLoFreq, kCdLDampLoScale, kCdLDampMidScale, kCdLDampHiFreq, kCdLDampHiScale },
          RangeMap(0.25f, 4.0f, true));  // decay-time factor
 }
 

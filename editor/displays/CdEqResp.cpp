@@ -56,10 +56,7 @@ float CdEqResp::handleFrequency(int handle) const
     return processor->getParamPlainValue(paramIndex[handle == 0 ? kLowFreq : kHighFreq]);
 }
 
-int CdEqResp::valueSlot(int handle) const
-{
-    return handle == 0 ? kLowValue : handle == 1 ? kMidValue : kHighValue;
-}
+int CdEqResp::valueSlot(int handle) const { return handle == 0 ? kLowValue : handle == 1 ? kMidValue : kHighValue; }
 
 void CdEqResp::paint(juce::Graphics& g)
 {
@@ -85,8 +82,8 @@ void CdEqResp::paint(juce::Graphics& g)
         else
             curve.lineTo(x, y);
     }
-    g.strokePath(curve, juce::PathStrokeType(kCurveThickness, juce::PathStrokeType::mitered,
-                                             juce::PathStrokeType::butt));
+    g.strokePath(curve,
+                 juce::PathStrokeType(kCurveThickness, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
 
     if (!fill.isValid())
         fill = juce::Image(juce::Image::ARGB, kPlotWidth, kPlotHeight, true);
@@ -116,7 +113,7 @@ void CdEqResp::paint(juce::Graphics& g)
         const ImageStrip& image = handleImages[handle];
         const int w = image.getFrameWidth();
         const int h = image.getFrameHeight();
-        image.drawFrame(g, 0, {handleX[handle] - w / 2, handleY[handle] - h / 2, w, h});
+        image.drawFrame(g, 0, { handleX[handle] - w / 2, handleY[handle] - h / 2, w, h });
     }
 }
 

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "ImageStrip.h"
-#include "LogFreqGrid.h"
 #include "RangeMap.h"
+#include "dsp/LogFreqGrid.h"
 
 class ZtProcessor;
 
@@ -24,11 +24,11 @@ public:
     static constexpr int kGridPoints = 96;
     static constexpr float kGridLowHz = 20.0f;
     static constexpr float kGridHighHz = 20000.0f;
-    static constexpr int kMargin = 10;       // pixels around the plot
-    static constexpr int kPlotWidth = 96;    // one pixel column per grid point
+    static constexpr int kMargin = 10;     // pixels around the plot
+    static constexpr int kPlotWidth = 96;  // one pixel column per grid point
     static constexpr int kPlotHeight = 64;
-    static constexpr int kHandleCount = 3;   // 0 low, 1 mid, 2 high
-    static constexpr int kHandleReach = 8;   // a press hits a handle within [-8, 8) pixels of its centre
+    static constexpr int kHandleCount = 3;         // 0 low, 1 mid, 2 high
+    static constexpr int kHandleReach = 8;         // a press hits a handle within [-8, 8) pixels of its centre
     static constexpr float kMidHandleHz = 640.0f;  // the mid band has no frequency of its own
     static constexpr juce::uint32 kCurveColour = 0xff95ff9c;
 
@@ -52,7 +52,7 @@ public:
     // Read-outs for the editor's tests and benchmarks.
     const LogFreqGrid& getGrid() const { return grid; }
     const float* getResponse() const { return response.data(); }
-    juce::Point<int> getHandlePosition(int handle) const { return {handleX[handle], handleY[handle]}; }
+    juce::Point<int> getHandlePosition(int handle) const { return { handleX[handle], handleY[handle] }; }
     bool isDragging() const { return dragging; }
 
     // The unused timer of the display framework: never started.
@@ -73,13 +73,13 @@ protected:
     // The subclass's five parameters (in slot order) and its vertical axis.
     void bind(const int32_t (&indices)[kSlotCount], const RangeMap& valueAxis);
 
-    int32_t paramIndex[kSlotCount] = {-1, -1, -1, -1, -1};
+    int32_t paramIndex[kSlotCount] = { -1, -1, -1, -1, -1 };
     ZtProcessor* processor;
     std::vector<float> response;  // kGridPoints values
-    LogFreqGrid grid{};
-    std::vector<float> phasors;   // kGridPoints pairs (cos w, -sin w)
+    LogFreqGrid grid {};
+    std::vector<float> phasors;  // kGridPoints pairs (cos w, -sin w)
     RangeMap yAxis;
-    RangeMap xAxis{kGridLowHz, kGridHighHz, true};
+    RangeMap xAxis { kGridLowHz, kGridHighHz, true };
 
 private:
     float handleFrequency(int handle) const;

@@ -4,14 +4,14 @@
 #include "PlatCriticalSection.h"
 #include "ProductInfo.h"
 #include "ProjectionCamera.h"
-#include "ZtCDC.h"
 #include "ZtProcessor.h"
+#include "reverb/ZtCDC.h"
 
 const DecaySurfaceRow DecaySurfaceRows[kDecaySurfaceRows] = {
-    {20.0f, 0.0f, 0, 198, 49},      {43.0f, 0.3f, 0, 198, 49},      {93.0f, 0.6f, 0, 217, 49},
-    {200.0f, 0.9f, 22, 236, 143},   {431.0f, 1.2f, 33, 255, 219},   {928.0f, 1.5f, 33, 232, 255},
-    {2000.0f, 1.8f, 33, 194, 255},  {4309.0f, 2.1f, 33, 157, 255},  {9283.0f, 2.4f, 33, 120, 255},
-    {20000.0f, 2.7f, 33, 83, 255},
+    { 20.0f, 0.0f, 0, 198, 49 },     { 43.0f, 0.3f, 0, 198, 49 },     { 93.0f, 0.6f, 0, 217, 49 },
+    { 200.0f, 0.9f, 22, 236, 143 },  { 431.0f, 1.2f, 33, 255, 219 },  { 928.0f, 1.5f, 33, 232, 255 },
+    { 2000.0f, 1.8f, 33, 194, 255 }, { 4309.0f, 2.1f, 33, 157, 255 }, { 9283.0f, 2.4f, 33, 120, 255 },
+    { 20000.0f, 2.7f, 33, 83, 255 },
 };
 
 namespace
@@ -20,9 +20,9 @@ namespace
 constexpr float kBoxX = 78.0f;
 constexpr float kBoxY = 175.0f;
 constexpr float kBoxZ = 80.0f;
-constexpr float kStepX = 26.0f;   // grid lines every 26 along frequency
-constexpr float kStepY = 35.0f;   // every second
-constexpr float kStepZ = 20.0f;   // every 10 dB
+constexpr float kStepX = 26.0f;  // grid lines every 26 along frequency
+constexpr float kStepY = 35.0f;  // every second
+constexpr float kStepZ = 20.0f;  // every 10 dB
 
 constexpr float kGridThickness = 1.5f;  // pixels
 constexpr float kSurfaceOpacity = 0.85f;
@@ -32,7 +32,7 @@ constexpr int kLabelColumns = 20;
 constexpr int kBottomRowsLeftUnpainted = 2;  // the panel's frame shows there
 
 // The view: from the front right, a little above the floor.
-constexpr float kViewDirection[3] = {1.0f, 1.0f, 0.2f};
+constexpr float kViewDirection[3] = { 1.0f, 1.0f, 0.2f };
 constexpr float kLens = 2000.0f;
 constexpr float kSensor = 100.0f;
 constexpr float kExtraDistance = 50.0f;
@@ -50,14 +50,13 @@ struct LabelSet
     int offsetX, offsetY;
 };
 constexpr LabelSet kLabelSets[] = {
-    {9, 5, kBoxX, 0.0f, 0.0f, 0.0f, kStepY, 0.0f, -7, 3},     // 0 to 4 s
-    {4, 5, kBoxX, 0.0f, 0.0f, 0.0f, 0.0f, kStepZ, -24, -3},   // -30 to +10 dB
-    {16, 4, 0.0f, 0.0f, kBoxZ, kStepX, 0.0f, 0.0f, -8, -13},  // frequencies
+    { 9, 5, kBoxX, 0.0f, 0.0f, 0.0f, kStepY, 0.0f, -7, 3 },     // 0 to 4 s
+    { 4, 5, kBoxX, 0.0f, 0.0f, 0.0f, 0.0f, kStepZ, -24, -3 },   // -30 to +10 dB
+    { 16, 4, 0.0f, 0.0f, kBoxZ, kStepX, 0.0f, 0.0f, -8, -13 },  // frequencies
 };
 }  // namespace
 
-EdrComp::EdrComp(ZtProcessor* p)
-    : processor(p), labels(getGuiImageFile(GuiImageFiles::kEdrLabels), kLabelColumns, 1)
+EdrComp::EdrComp(ZtProcessor* p) : processor(p), labels(getGuiImageFile(GuiImageFiles::kEdrLabels), kLabelColumns, 1)
 {
     camera = ProjectionCamera::Create();
     ProjectionCamera::Setup(camera, kViewDirection, kLens, kSensor, kExtraDistance);
@@ -69,7 +68,7 @@ EdrComp::~EdrComp() { ProjectionCamera::Destroy(camera); }
 juce::Point<float> EdrComp::project(float x, float y, float z) const
 {
     const ProjectionCamera::Point p = ProjectionCamera::Project(camera, x, y, z);
-    return {p.x, p.y};
+    return { p.x, p.y };
 }
 
 void EdrComp::updateData()
@@ -91,7 +90,7 @@ void EdrComp::updateData()
             ComputeDecayProfile(wrapper, levels, decays);
     }
     for (int k = 0; k < kDecaySurfaceRows; ++k)
-        profile[k] = {levels[k], decays[k]};
+        profile[k] = { levels[k], decays[k] };
 }
 
 void EdrComp::paint(juce::Graphics& g)
@@ -119,18 +118,18 @@ void EdrComp::drawGrid(juce::Graphics& g) const
         int count;
     };
     static const Family families[] = {
-        {{0, 0, 0}, {0, 0, kBoxZ}, 1, kStepY, 6},     // low-frequency wall, lines of equal time
-        {{0, 0, 0}, {0, kBoxY, 0}, 2, kStepZ, 5},     // low-frequency wall, lines of equal level
-        {{0, 0, 0}, {0, 0, kBoxZ}, 0, kStepX, 4},     // time-0 wall, lines of equal frequency
-        {{0, 0, 0}, {kBoxX, 0, 0}, 2, kStepZ, 5},     // time-0 wall, lines of equal level
-        {{0, 0, 0}, {kBoxX, 0, 0}, 1, kStepY, 6},     // floor, lines of equal time
-        {{0, 0, 0}, {0, kBoxY, 0}, 0, kStepX, 4},     // floor, lines of equal frequency
+        { { 0, 0, 0 }, { 0, 0, kBoxZ }, 1, kStepY, 6 },  // low-frequency wall, lines of equal time
+        { { 0, 0, 0 }, { 0, kBoxY, 0 }, 2, kStepZ, 5 },  // low-frequency wall, lines of equal level
+        { { 0, 0, 0 }, { 0, 0, kBoxZ }, 0, kStepX, 4 },  // time-0 wall, lines of equal frequency
+        { { 0, 0, 0 }, { kBoxX, 0, 0 }, 2, kStepZ, 5 },  // time-0 wall, lines of equal level
+        { { 0, 0, 0 }, { kBoxX, 0, 0 }, 1, kStepY, 6 },  // floor, lines of equal time
+        { { 0, 0, 0 }, { 0, kBoxY, 0 }, 0, kStepX, 4 },  // floor, lines of equal frequency
     };
     for (const Family& f : families)
         for (int i = 0; i < f.count; ++i)
         {
-            float a[3] = {f.from[0], f.from[1], f.from[2]};
-            float b[3] = {f.to[0], f.to[1], f.to[2]};
+            float a[3] = { f.from[0], f.from[1], f.from[2] };
+            float b[3] = { f.to[0], f.to[1], f.to[2] };
             a[f.axis] += f.step * (float) i;
             b[f.axis] += f.step * (float) i;
             g.setColour(i == 0 || i == f.count - 1 ? outerGrid : innerGrid);
@@ -143,8 +142,8 @@ void EdrComp::drawLabels(juce::Graphics& g) const
     for (const LabelSet& set : kLabelSets)
         for (int i = 0; i < set.count; ++i)
         {
-            const juce::Point<float> p = project(set.x0 + set.dx * (float) i, set.y0 + set.dy * (float) i,
-                                                 set.z0 + set.dz * (float) i);
+            const juce::Point<float> p =
+                project(set.x0 + set.dx * (float) i, set.y0 + set.dy * (float) i, set.z0 + set.dz * (float) i);
             // Truncated toward zero to whole pixels, so each label draws one to one.
             const juce::Rectangle<int> dest((int) p.x + set.offsetX, (int) p.y + set.offsetY, kLabelWidth,
                                             kLabelHeight);
@@ -185,7 +184,7 @@ int EdrComp::BuildSurface(const ProfileRow rows[kDecaySurfaceRows], SurfaceStrip
         SurfaceStrip& s = strips[count++];
         s.row = k;
         s.count = 0;
-        auto add = [&s](float time, float height, float position) { s.points[s.count++] = {time, height, position}; };
+        auto add = [&s](float time, float height, float position) { s.points[s.count++] = { time, height, position }; };
         add(0.0f, h[k], p);
         if (clipped[k])
             add(kShownSeconds, z5[k], p);

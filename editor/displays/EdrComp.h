@@ -10,8 +10,8 @@
 
 #include <cstdint>
 
-#include "CdFx.h"  // kDecayProfilePoints
 #include "ImageStrip.h"
+#include "reverb/ZtCDC.h"  // kDecayProfilePoints
 
 class ZtProcessor;
 struct ProjectionCamera;
@@ -83,9 +83,9 @@ private:
     juce::Point<float> project(float x, float y, float z) const;
 
     ZtProcessor* processor;
-    juce::Colour background{0xff000000};
-    juce::Colour outerGrid{0xff95cdff};  // first and last line of each grid family
-    juce::Colour innerGrid{0xff344a62};
+    juce::Colour background { 0xff000000 };
+    juce::Colour outerGrid { 0xff95cdff };  // first and last line of each grid family
+    juce::Colour innerGrid { 0xff344a62 };
     ProfileRow profile[kDecaySurfaceRows] = {};
     ProjectionCamera* camera = nullptr;
     ImageStrip labels;

@@ -69,7 +69,7 @@ ProjectionCamera* ProjectionCamera::Create()
     auto* camera = static_cast<ProjectionCamera*>(std::calloc(1, sizeof(ProjectionCamera)));
     if (camera == nullptr)
         return nullptr;
-    const float direction[3] = {1.0f, 1.0f, 1.0f};
+    const float direction[3] = { 1.0f, 1.0f, 1.0f };
     Setup(camera, direction, 1024.0f, 256.0f, 1024.0f);
     SetViewport(camera, 128.0f, 128.0f, 128.0f, 128.0f);
     return camera;
@@ -140,10 +140,10 @@ void ProjectionCamera::SetSquareViewport(ProjectionCamera* c, float size)
 
 ProjectionCamera::Point ProjectionCamera::ProjectWithDepth(const ProjectionCamera* c, float x, float y, float z)
 {
-    const float v[4] = {x, y, z, 1.0f};
+    const float v[4] = { x, y, z, 1.0f };
     float r[4];
     Mat4TransformVec4(r, v, c->combined);
-    return {r[0] / r[2] * c->xScale + c->xOffset, c->yOffset - r[1] / r[2] * c->yScale, r[2]};
+    return { r[0] / r[2] * c->xScale + c->xOffset, c->yOffset - r[1] / r[2] * c->yScale, r[2] };
 }
 
 ProjectionCamera::Point ProjectionCamera::Project(const ProjectionCamera* c, float x, float y, float z)

@@ -2,8 +2,8 @@
 
 #include "GuiImageFiles.h"
 #include "ProductInfo.h"
-#include "ZtCDC.h"
 #include "ZtProcessor.h"
+#include "reverb/ZtCDC.h"
 
 namespace
 {
@@ -92,8 +92,8 @@ void RvbCtlComp::setPosition(float newX, float newY)
 
 juce::Point<float> RvbCtlComp::toPad(const juce::MouseEvent& e) const
 {
-    return {(e.position.x - (float) marginX) / (float) (getWidth() - 2 * marginX),
-            (e.position.y - (float) marginY) / (float) (getHeight() - 2 * marginY)};
+    return { (e.position.x - (float) marginX) / (float) (getWidth() - 2 * marginX),
+             (e.position.y - (float) marginY) / (float) (getHeight() - 2 * marginY) };
 }
 
 void RvbCtlComp::mouseDown(const juce::MouseEvent& e)
@@ -126,8 +126,8 @@ void RvbCtlComp::mouseUp(const juce::MouseEvent&)
 
 juce::Point<int> RvbCtlComp::getHandleCentre() const
 {
-    return {(int) ((float) (getWidth() - 2 * marginX) * x) + marginX,
-            (int) ((float) (getHeight() - 2 * marginY) * y) + marginY};
+    return { (int) ((float) (getWidth() - 2 * marginX) * x) + marginX,
+             (int) ((float) (getHeight() - 2 * marginY) * y) + marginY };
 }
 
 void RvbCtlComp::paint(juce::Graphics& g)
@@ -135,5 +135,5 @@ void RvbCtlComp::paint(juce::Graphics& g)
     const juce::Point<int> c = getHandleCentre();
     const int w = handle.getFrameWidth();
     const int h = handle.getFrameHeight();
-    handle.drawFrame(g, 0, {c.x - w / 2, c.y - h / 2, w, h});
+    handle.drawFrame(g, 0, { c.x - w / 2, c.y - h / 2, w, h });
 }

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "BitmapFont.h"
-#include "ZtLog.h"
 #include "ZtParameter.h"
 #include "ZtProcessor.h"
+#include "framework/ZtLog.h"
 
 namespace
 {
@@ -257,7 +257,7 @@ void ZtEditText::moveCaret(bool left, bool extend)
 
 bool ZtEditText::keyPressed(const juce::KeyPress& key)
 {
-    if (LogLevel >= 3)
+    if (LogLevel >= kLogInfo)
         logKey(key);
     // Every key is used, also while disabled, so none reaches the host mid-edit.
     if (!isEnabled())
@@ -320,7 +320,7 @@ void ZtEditText::focusNeighbourField(bool forward)
     if (container == nullptr)
         container = getTopLevelComponent();
     std::vector<ZtEditText*> fields;
-    std::vector<juce::Component*> pending{container};
+    std::vector<juce::Component*> pending { container };
     while (!pending.empty())
     {
         juce::Component* c = pending.back();
@@ -372,7 +372,7 @@ void ZtEditText::resetBlink()
 
 void ZtEditText::focusGained(FocusChangeType cause)
 {
-    if (LogLevel >= 3)
+    if (LogLevel >= kLogInfo)
         LogInfo(kTag, "focusGained cause %d this %p", static_cast<int>(cause), static_cast<void*>(this));
     if (cause == focusChangedByTabKey)
         selectAll();
@@ -386,7 +386,7 @@ void ZtEditText::focusGained(FocusChangeType cause)
 
 void ZtEditText::focusLost(FocusChangeType cause)
 {
-    if (LogLevel >= 3)
+    if (LogLevel >= kLogInfo)
         LogInfo(kTag, "focusLost cause %d this %p", static_cast<int>(cause), static_cast<void*>(this));
     // Losing the focus does not commit: only Tab, Return, Escape and the editor's
     // background click do.

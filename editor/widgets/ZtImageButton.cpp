@@ -6,9 +6,9 @@ namespace
 {
 // Frames per state (off: normal, over, down, disabled | on: the same) by the
 // strip's frame count.
-constexpr std::array<int, ZtImageButton::kMapSize> kMap2 = {0, 0, 1, 0, 1, 1, 1, 1};
-constexpr std::array<int, ZtImageButton::kMapSize> kMap4 = {0, 0, 1, 0, 2, 2, 3, 2};
-constexpr std::array<int, ZtImageButton::kMapSize> kMap8 = {0, 1, 2, 3, 4, 5, 6, 7};
+constexpr std::array<int, ZtImageButton::kMapSize> kMap2 = { 0, 0, 1, 0, 1, 1, 1, 1 };
+constexpr std::array<int, ZtImageButton::kMapSize> kMap4 = { 0, 0, 1, 0, 2, 2, 3, 2 };
+constexpr std::array<int, ZtImageButton::kMapSize> kMap8 = { 0, 1, 2, 3, 4, 5, 6, 7 };
 }  // namespace
 
 ZtImageButton::ZtImageButton(const juce::String& name) : juce::Button(name) {}

@@ -37,7 +37,7 @@ protected:
     void paintButton(juce::Graphics& g, bool highlighted, bool down) override;
 
 private:
-    std::array<int, kMapSize> frameMap{};
+    std::array<int, kMapSize> frameMap {};
     const ImageStrip* strip = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ZtImageButton)

@@ -13,8 +13,8 @@ int ZtLookAndFeel::frameForPosition(float position, int frameCount)
     return juce::jmin(frame, frameCount - 1);
 }
 
-void ZtLookAndFeel::drawRotarySlider(juce::Graphics& g, int x, int y, int width, int height, float position,
-                                     float, float, juce::Slider& slider)
+void ZtLookAndFeel::drawRotarySlider(juce::Graphics& g, int x, int y, int width, int height, float position, float,
+                                     float, juce::Slider& slider)
 {
     if (!slider.isEnabled())
         return;
@@ -22,5 +22,5 @@ void ZtLookAndFeel::drawRotarySlider(juce::Graphics& g, int x, int y, int width,
     const ImageStrip* strip = knob != nullptr ? knob->getKnobStrip() : nullptr;
     if (strip == nullptr)
         return;
-    strip->drawFrame(g, frameForPosition(position, strip->getFrameCount()), {x, y, width, height});
+    strip->drawFrame(g, frameForPosition(position, strip->getFrameCount()), { x, y, width, height });
 }

@@ -11,8 +11,8 @@ public:
     // into (x, y, width, height). Nothing for a disabled knob, a slider that is not
     // a ZtSlider or one without a strip. The angles are not used: the strip's
     // frames hold the sweep.
-    void drawRotarySlider(juce::Graphics& g, int x, int y, int width, int height, float position,
-                          float startAngle, float endAngle, juce::Slider& slider) override;
+    void drawRotarySlider(juce::Graphics& g, int x, int y, int width, int height, float position, float startAngle,
+                          float endAngle, juce::Slider& slider) override;
 
     // The frame drawn at position for a strip of frameCount frames.
     static int frameForPosition(float position, int frameCount);

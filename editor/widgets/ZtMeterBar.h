@@ -4,17 +4,17 @@
 #pragma once
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "BreakpointTable.h"
+#include "dsp/BreakpointTable.h"
 
 class ZtMeterVal;
 
 // The static description of one kind of bar.
 struct MeterBarConfig
 {
-    const char* image;    // lit bar image in the "gui" folder
-    bool horizontal;      // false: grows upward; true: grows rightward
-    bool litFromFarEnd;   // lit from the level to the end instead of up to it
-    bool peakLine;        // draws the peak holder's line
+    const char* image;      // lit bar image in the "gui" folder
+    bool horizontal;        // false: grows upward; true: grows rightward
+    bool litFromFarEnd;     // lit from the level to the end instead of up to it
+    bool peakLine;          // draws the peak holder's line
     BreakpointTable scale;  // (position 0..1 along the bar, level in dB), rising in both
 };
 

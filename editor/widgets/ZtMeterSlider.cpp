@@ -120,8 +120,8 @@ void ZtMeterSlider::mouseDrag(const juce::MouseEvent& e)
     {
         const float speed = fine ? kFineFactor : 1.0f;
         position = juce::jlimit(0.0f, 1.0f,
-                                dragStartPosition + static_cast<float>(p.y - dragStartY) * speed /
-                                                        static_cast<float>(travel()));
+                                dragStartPosition +
+                                    static_cast<float>(p.y - dragStartY) * speed / static_cast<float>(travel()));
     }
     updateHandleY();
     notify(&Listener::meterSliderValueChanged);

@@ -1,6 +1,6 @@
 #include "ZtMeterVal.h"
 
-#include "DspUtil.h"
+#include "dsp/DspUtil.h"
 
 namespace
 {

@@ -83,7 +83,7 @@ private:
     ZtMeterClock clock;
     int holdMs = kDefaultHoldMs;
     bool fall = true;
-    float fallRate;         // dB per second
+    float fallRate;  // dB per second
     int state = kIdle;
     double stateTime = 0.0;  // seconds
     float heldValue = 0.0f;  // dB, where the fall began

@@ -68,9 +68,9 @@ int ZtStaticText::justifiedX(int textWidth) const
 {
     switch (hJustify)
     {
-        case kJustifyEnd: return getWidth() - textWidth;
-        case kJustifyCentre: return (getWidth() - textWidth) / 2;  // C++ division truncates toward zero
-        default: return 0;
+    case kJustifyEnd: return getWidth() - textWidth;
+    case kJustifyCentre: return (getWidth() - textWidth) / 2;  // C++ division truncates toward zero
+    default: return 0;
     }
 }
 
@@ -79,9 +79,9 @@ int ZtStaticText::justifiedY() const
     const int fontHeight = font != nullptr ? font->getHeight() : 0;
     switch (vJustify)
     {
-        case kJustifyEnd: return getHeight() - fontHeight;
-        case kJustifyCentre: return (getHeight() - fontHeight) / 2;
-        default: return 0;
+    case kJustifyEnd: return getHeight() - fontHeight;
+    case kJustifyCentre: return (getHeight() - fontHeight) / 2;
+    default: return 0;
     }
 }
 

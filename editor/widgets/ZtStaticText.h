@@ -12,9 +12,9 @@ public:
     // Justification values, horizontal and vertical alike.
     enum Justification
     {
-        kJustifyStart = 0,   // left / top
+        kJustifyStart = 0,  // left / top
         kJustifyCentre = 1,
-        kJustifyEnd = 2,     // right / bottom
+        kJustifyEnd = 2,  // right / bottom
     };
 
     // font is not owned and must outlive the widget (the editor holds its fonts).

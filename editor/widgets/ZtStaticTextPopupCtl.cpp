@@ -106,9 +106,8 @@ void ZtStaticTextPopupCtl::mouseDown(const juce::MouseEvent&)
     if (param == nullptr)
         return;
     juce::PopupMenu menu = createChoiceMenu();
-    const auto options = juce::PopupMenu::Options()
-                             .withTargetComponent(this)
-                             .withItemThatMustBeVisible(choicesOf(*param).current + 1);
+    const auto options =
+        juce::PopupMenu::Options().withTargetComponent(this).withItemThatMustBeVisible(choicesOf(*param).current + 1);
     // The menu runs asynchronously (no modal loops inside a host); the editor may
     // close while it is up.
     menu.showMenuAsync(options, [safe = juce::Component::SafePointer<ZtStaticTextPopupCtl>(this)](int result) {

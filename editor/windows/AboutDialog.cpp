@@ -24,13 +24,13 @@ void SetUpLabel(juce::Label& label, const juce::String& text, juce::Rectangle<in
 AboutComponent::AboutComponent(const juce::AudioProcessor& processor)
     : productLabel("product"), buildDateLabel("new label"), okButton("okButton")
 {
-    SetUpLabel(productLabel, getProductString(&processor), {32, 146, 300, 24});
+    SetUpLabel(productLabel, getProductString(&processor), { 32, 146, 300, 24 });
     addAndMakeVisible(productLabel);
-    SetUpLabel(buildDateLabel, "Build date: " + getBuildDateString(), {32, 168, 300, 24});
+    SetUpLabel(buildDateLabel, "Build date: " + getBuildDateString(), { 32, 168, 300, 24 });
     addAndMakeVisible(buildDateLabel);
-    ZtWindows::AddTextButton(okButton, "OK", {137, 232, 79, 24}, this, *this);
-    logo = juce::ImageCache::getFromMemory(CaldrineResources::Caldrine6Logo_png,
-                                           CaldrineResources::Caldrine6Logo_pngSize);
+    ZtWindows::AddTextButton(okButton, "OK", { 137, 232, 79, 24 }, this, *this);
+    logo =
+        juce::ImageCache::getFromMemory(CaldrineResources::Caldrine6Logo_png, CaldrineResources::Caldrine6Logo_pngSize);
     setSize(kWidth, kHeight);
 }
 

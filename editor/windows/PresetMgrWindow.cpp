@@ -61,17 +61,17 @@ void PresetListEditor::renameSelected()
         return;
     PresetRecord* record = records[static_cast<size_t>(row)];
     juce::Component::SafePointer<PresetListEditor> self(this);
-    renameWindow = RenameDialog::Launch(PresetNameText(record->name), [self, record](bool confirmed,
-                                                                                     const juce::String& name) {
-        if (self == nullptr || !confirmed)
-            return;
-        const std::vector<PresetRecord*>& now = self->records;
-        // The record the dialog was opened for, if the list still holds it.
-        if (std::find(now.begin(), now.end(), record) == now.end())
-            return;
-        RenamePreset(record, name.toRawUTF8());  // any name, an empty one included
-        self->listBox.repaint();
-    });
+    renameWindow =
+        RenameDialog::Launch(PresetNameText(record->name), [self, record](bool confirmed, const juce::String& name) {
+            if (self == nullptr || !confirmed)
+                return;
+            const std::vector<PresetRecord*>& now = self->records;
+            // The record the dialog was opened for, if the list still holds it.
+            if (std::find(now.begin(), now.end(), record) == now.end())
+                return;
+            RenamePreset(record, name.toRawUTF8());  // any name, an empty one included
+            self->listBox.repaint();
+        });
 }
 
 void PresetListEditor::deleteSelected()
@@ -111,18 +111,18 @@ PresetMgrComponent::PresetMgrComponent()
       cancelButton("cancelButton"), okButton("okButton")
 {
     addAndMakeVisible(listEditor);
-    ZtWindows::AddTextButton(renameButton, "Rename", {16, 320, 72, 24}, this, *this);
-    ZtWindows::AddTextButton(deleteButton, "Delete", {96, 320, 72, 24}, this, *this);
-    ZtWindows::AddTextButton(upButton, "Move Up", {176, 320, 72, 24}, this, *this);
-    ZtWindows::AddTextButton(downButton, "Move Dn", {256, 320, 72, 24}, this, *this);
-    ZtWindows::AddTextButton(cancelButton, "Cancel", {16, 368, 72, 24}, this, *this);
-    ZtWindows::AddTextButton(okButton, "OK", {256, 368, 72, 24}, this, *this);
+    ZtWindows::AddTextButton(renameButton, "Rename", { 16, 320, 72, 24 }, this, *this);
+    ZtWindows::AddTextButton(deleteButton, "Delete", { 96, 320, 72, 24 }, this, *this);
+    ZtWindows::AddTextButton(upButton, "Move Up", { 176, 320, 72, 24 }, this, *this);
+    ZtWindows::AddTextButton(downButton, "Move Dn", { 256, 320, 72, 24 }, this, *this);
+    ZtWindows::AddTextButton(cancelButton, "Cancel", { 16, 368, 72, 24 }, this, *this);
+    ZtWindows::AddTextButton(okButton, "OK", { 256, 368, 72, 24 }, this, *this);
     setSize(kWidth, kHeight);
 }
 
 PresetMgrComponent::~PresetMgrComponent()
 {
-    for (juce::TextButton* b : {&renameButton, &deleteButton, &upButton, &downButton, &cancelButton, &okButton})
+    for (juce::TextButton* b : { &renameButton, &deleteButton, &upButton, &downButton, &cancelButton, &okButton })
         b->removeListener(this);
 }
 

@@ -3,8 +3,7 @@
 #include "ModalWindows.h"
 
 SaveAsPresetComponent::SaveAsPresetComponent(const juce::String& initialName)
-    : nameLabel("new label", "Preset Name:"), presetName("presetName"), cancelButton("cancelButton"),
-      okButton("OK")
+    : nameLabel("new label", "Preset Name:"), presetName("presetName"), cancelButton("cancelButton"), okButton("OK")
 {
     nameLabel.setFont(ZtWindows::LabelFont());
     nameLabel.setJustificationType(juce::Justification::centredLeft);
@@ -23,8 +22,8 @@ SaveAsPresetComponent::SaveAsPresetComponent(const juce::String& initialName)
     presetName.addListener(this);
     addAndMakeVisible(presetName);
 
-    ZtWindows::AddTextButton(cancelButton, "Cancel", {24, 64, 104, 24}, this, *this);
-    ZtWindows::AddTextButton(okButton, "OK", {288, 64, 104, 24}, this, *this);
+    ZtWindows::AddTextButton(cancelButton, "Cancel", { 24, 64, 104, 24 }, this, *this);
+    ZtWindows::AddTextButton(okButton, "OK", { 288, 64, 104, 24 }, this, *this);
 
     setSize(kWidth, kHeight);
     presetName.setText(initialName, true);

@@ -39,17 +39,17 @@ juce::StringArray getInterfaceScaleNames(ZtProcessor& processor)
     return names;
 }
 
-juce::Array<juce::var> getKnobDragModeValues() { return Vars({0, 1, 2, 3}); }
+juce::Array<juce::var> getKnobDragModeValues() { return Vars({ 0, 1, 2, 3 }); }
 
-juce::StringArray getKnobDragModeNames() { return {"Circular", "Horizontal", "Vertical", "Horizontal & Vertical"}; }
+juce::StringArray getKnobDragModeNames() { return { "Circular", "Horizontal", "Vertical", "Horizontal & Vertical" }; }
 
-juce::Array<juce::var> getMeterTimeValues() { return Vars({25, 50, 100, 250, 500}); }
+juce::Array<juce::var> getMeterTimeValues() { return Vars({ 25, 50, 100, 250, 500 }); }
 
-juce::StringArray getMeterTimeNames() { return {"25 msec", "50 msec", "100 msec", "250 msec", "500 msec"}; }
+juce::StringArray getMeterTimeNames() { return { "25 msec", "50 msec", "100 msec", "250 msec", "500 msec" }; }
 
-juce::Array<juce::var> getLogLevelValues() { return Vars({0, 1, 2, 3, 4, 5}); }
+juce::Array<juce::var> getLogLevelValues() { return Vars({ 0, 1, 2, 3, 4, 5 }); }
 
-juce::StringArray getLogLevelNames() { return {"None", "Critical", "Error", "Info", "Debug", "Detailed"}; }
+juce::StringArray getLogLevelNames() { return { "None", "Critical", "Error", "Info", "Debug", "Detailed" }; }
 
 // ---------------------------------------------------------------- session
 
@@ -73,14 +73,14 @@ void ZtPrefsSession::addCommonChoices(ZtProcessor& processor, bool showLogging)
 void ZtPrefsSession::addChoice(const juce::String& label, const juce::String& key, int current,
                                const juce::StringArray& names, const juce::Array<juce::var>& values, bool show)
 {
-    settings.push_back({key, juce::Value(current), false});
+    settings.push_back({ key, juce::Value(current), false });
     if (show)
         shown.add(new juce::ChoicePropertyComponent(settings.back().value, label, names, values));
 }
 
 void ZtPrefsSession::addSwitch(const juce::String& label, const juce::String& key, bool current)
 {
-    settings.push_back({key, juce::Value(current), true});
+    settings.push_back({ key, juce::Value(current), true });
     shown.add(new juce::BooleanPropertyComponent(settings.back().value, label, {}));
 }
 
@@ -111,8 +111,8 @@ ZtPrefsComponent::ZtPrefsComponent(juce::PropertyPanel& panel) : okButton("okBut
     const int h = panel.getTotalContentHeight();
     panel.setBounds(0, kPanelTop, kWidth, h);
     addAndMakeVisible(panel);
-    ZtWindows::AddTextButton(okButton, "OK", {296, h + kButtonGap, 80, 24}, this, *this);
-    ZtWindows::AddTextButton(cancelButton, "Cancel", {24, h + kButtonGap, 80, 24}, this, *this);
+    ZtWindows::AddTextButton(okButton, "OK", { 296, h + kButtonGap, 80, 24 }, this, *this);
+    ZtWindows::AddTextButton(cancelButton, "Cancel", { 24, h + kButtonGap, 80, 24 }, this, *this);
     setSize(kWidth, h + kBottomMargin);
 }
 

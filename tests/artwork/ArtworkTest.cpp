@@ -76,10 +76,7 @@ protected:
             for (auto& image : mode)
                 image = {};
     }
-    static juce::File dir(bool testMode)
-    {
-        return folder->getFile().getChildFile(testMode ? "gui-testmode" : "gui");
-    }
+    static juce::File dir(bool testMode) { return folder->getFile().getChildFile(testMode ? "gui-testmode" : "gui"); }
 
     static inline juce::TemporaryFile* folder = nullptr;
     static inline juce::Image loaded[2][kArtFileCount];
@@ -163,11 +160,11 @@ TEST(TestModeColours, OtherPixelsDecodeToNothing)
     const juce::Colour others[] = {
         juce::Colours::transparentBlack,
         juce::Colours::white,
-        frameColour(kDial, 7).withAlpha((juce::uint8) 0xfe),                     // blended edge
-        frameColour(kDial, 7).interpolatedWith(frameColour(kDial, 8), 0.5f),    // between two frames
-        juce::Colour((juce::uint8) (0x80 + kDial), (juce::uint8) 7, (juce::uint8) (testModeCheckByte(kDial, 7) ^ 1),
-                     (juce::uint8) 0xff), // wrong check byte
-        juce::Colour(0xff323e44),                                               // the panel's slate
+        frameColour(kDial, 7).withAlpha((juce::uint8) 0xfe),                  // blended edge
+        frameColour(kDial, 7).interpolatedWith(frameColour(kDial, 8), 0.5f),  // between two frames
+        juce::Colour((juce::uint8)(0x80 + kDial), (juce::uint8) 7, (juce::uint8)(testModeCheckByte(kDial, 7) ^ 1),
+                     (juce::uint8) 0xff),  // wrong check byte
+        juce::Colour(0xff323e44),          // the panel's slate
     };
     for (const auto& c : others)
     {
@@ -239,13 +236,20 @@ TEST_F(WrittenImages, PanelHasAWindowUnderEveryFieldAndDisplay)
         int x, y, w, h;
     };
     std::vector<Place> places = {
-        { "ReflType choice", 15, 372, 64, 20 },  { "Late Alg choice", 15, 466, 64, 20 },
-        { "left peak", 586, 81, 24, 15 },        { "right peak", 627, 81, 24, 15 },
-        { "preset name", 187, 6, 174, 18 },      { "time display", 121, 61, 310, 64 },
-        { "XY pad", 33, 55, 76, 76 },            { "decay display", 152, 150, 278, 153 },
-        { "input damping plot", 38, 149, 96, 64 }, { "late damping plot", 38, 238, 96, 64 },
-        { "left output meter", 592, 99, 11, 169 }, { "right output meter", 635, 99, 11, 169 },
-        { "envelope input meter", 477, 99, 11, 73 }, { "envelope level meter", 524, 99, 11, 73 },
+        { "ReflType choice", 15, 372, 64, 20 },
+        { "Late Alg choice", 15, 466, 64, 20 },
+        { "left peak", 586, 81, 24, 15 },
+        { "right peak", 627, 81, 24, 15 },
+        { "preset name", 187, 6, 174, 18 },
+        { "time display", 121, 61, 310, 64 },
+        { "XY pad", 33, 55, 76, 76 },
+        { "decay display", 152, 150, 278, 153 },
+        { "input damping plot", 38, 149, 96, 64 },
+        { "late damping plot", 38, 238, 96, 64 },
+        { "left output meter", 592, 99, 11, 169 },
+        { "right output meter", 635, 99, 11, 169 },
+        { "envelope input meter", 477, 99, 11, 73 },
+        { "envelope level meter", 524, 99, 11, 73 },
     };
     // Value fields 44 x 14 right below each knob.
     const int knobs[][2] = { { 464, 190 }, { 516, 190 }, { 464, 258 }, { 516, 258 }, { 120, 342 }, { 180, 342 },
@@ -257,7 +261,7 @@ TEST_F(WrittenImages, PanelHasAWindowUnderEveryFieldAndDisplay)
 
     const auto& panel = loaded[0][kPanel];
     ASSERT_TRUE(panel.isValid());
-    const float plate = panel.getPixelAt(10, 330).getBrightness(); // a plate's face beside the fields
+    const float plate = panel.getPixelAt(10, 330).getBrightness();  // a plate's face beside the fields
     for (const auto& p : places)
     {
         // Inside, away from the window's own bevel and from text drawn on it.
@@ -275,7 +279,7 @@ TEST_F(WrittenImages, EveryRowOfTheOutputMeterShowsAsAPeakLine)
     const auto& image = loaded[0][kOutputMeter];
     ASSERT_TRUE(image.isValid());
     for (int y = 0; y < image.getHeight(); ++y)
-        EXPECT_GT(image.getPixelAt(image.getWidth() / 2, y).getBrightness(), 0.4f) << "row " << y; // the trough: 0.14
+        EXPECT_GT(image.getPixelAt(image.getWidth() / 2, y).getBrightness(), 0.4f) << "row " << y;  // the trough: 0.14
 }
 
 // Every step of the knob and every state of a button looks different.
@@ -291,10 +295,10 @@ TEST_F(WrittenImages, NoTwoNeighbouringFramesAreAlike)
         for (int i = 1; i < f.frameCount(); ++i)
         {
             bool differs = false;
-            for (int y = 0; y < f.frameHeight && ! differs; ++y)
-                for (int x = 0; x < f.frameWidth && ! differs; ++x)
-                    differs = image.getPixelAt(f.frameX(i) + x, f.frameY(i) + y)
-                              != image.getPixelAt(f.frameX(i - 1) + x, f.frameY(i - 1) + y);
+            for (int y = 0; y < f.frameHeight && !differs; ++y)
+                for (int x = 0; x < f.frameWidth && !differs; ++x)
+                    differs = image.getPixelAt(f.frameX(i) + x, f.frameY(i) + y) !=
+                              image.getPixelAt(f.frameX(i - 1) + x, f.frameY(i - 1) + y);
             EXPECT_TRUE(differs) << "frames " << i - 1 << " and " << i;
         }
     }
@@ -321,4 +325,4 @@ TEST(Generator, ReproducesTheCommittedLogo)
     EXPECT_TRUE(encodePng(logo) == committed)
         << "the drawing changed: write the logo again with caldrine-artgen --logo resources/Caldrine6Logo.png";
 }
-} // namespace
+}  // namespace

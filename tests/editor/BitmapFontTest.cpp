@@ -16,8 +16,7 @@ class BitmapFontTest : public ::testing::Test
 {
 protected:
     BitmapFontTest()
-        : file(images.WriteRow("font.png", kDisplayFontGlyphWidths, kDisplayFontGlyphCount, kGlyphHeight)),
-          font(file)
+        : file(images.WriteRow("font.png", kDisplayFontGlyphWidths, kDisplayFontGlyphCount, kGlyphHeight)), font(file)
     {
     }
 
@@ -53,15 +52,15 @@ TEST_F(BitmapFontTest, GlyphIndexOfEveryKindOfByte)
         int glyph;
     };
     const Case cases[] = {
-        {"space", ' ', 0},
-        {"A", 'A', 33},
-        {"tilde", '~', 94},
-        {"tab", '\t', 0},
-        {"NUL", '\0', 0},
-        {"code 127", static_cast<char>(127), 94},
-        {"byte 128", static_cast<char>(128), 0},
-        {"byte 200", static_cast<char>(200), 0},
-        {"byte 255", static_cast<char>(255), 0},
+        { "space", ' ', 0 },
+        { "A", 'A', 33 },
+        { "tilde", '~', 94 },
+        { "tab", '\t', 0 },
+        { "NUL", '\0', 0 },
+        { "code 127", static_cast<char>(127), 94 },
+        { "byte 128", static_cast<char>(128), 0 },
+        { "byte 200", static_cast<char>(200), 0 },
+        { "byte 255", static_cast<char>(255), 0 },
     };
     for (const Case& c : cases)
         EXPECT_EQ(font.getGlyphIndex(c.c), c.glyph) << c.what;
@@ -77,15 +76,15 @@ TEST_F(BitmapFontTest, TextWidthWithSpacing)
         int width;
     };
     const Case cases[] = {
-        {"empty", 0, "", 0},
-        {"empty, overlapping", -1, "", 0},
-        {"one letter", 0, "A", 6},
-        {"one letter, overlapping", -1, "A", 5},
-        {"a value", 0, "-12.0", 6 + 6 + 6 + 3 + 6},
-        {"a value, overlapping", -1, "-12.0", 5 + 5 + 5 + 2 + 5},
-        {"widest glyphs", 2, "@~", 10 + 2 + 9 + 2},
-        {"tab, byte 200, space: three spaces", 0, "\t\xc8 ", 18},
-        {"code 127 measures as tilde", 0, "\x7f", 9},
+        { "empty", 0, "", 0 },
+        { "empty, overlapping", -1, "", 0 },
+        { "one letter", 0, "A", 6 },
+        { "one letter, overlapping", -1, "A", 5 },
+        { "a value", 0, "-12.0", 6 + 6 + 6 + 3 + 6 },
+        { "a value, overlapping", -1, "-12.0", 5 + 5 + 5 + 2 + 5 },
+        { "widest glyphs", 2, "@~", 10 + 2 + 9 + 2 },
+        { "tab, byte 200, space: three spaces", 0, "\t\xc8 ", 18 },
+        { "code 127 measures as tilde", 0, "\x7f", 9 },
     };
     for (const Case& c : cases)
     {
@@ -112,7 +111,8 @@ TEST_F(BitmapFontTest, DrawnGlyphsLandAtTheirAdvance)
         int x, glyph;
     };
     // Advances of 5, 5, 5, 8: each glyph's last column lies under the next glyph.
-    const Case cases[] = {{0, 33}, {4, 33}, {5, 34}, {9, 34}, {10, 0}, {14, 0}, {15, 94}, {22, 94}, {23, 0}, {28, 0}};
+    const Case cases[] = { { 0, 33 }, { 4, 33 },  { 5, 34 },  { 9, 34 }, { 10, 0 },
+                           { 14, 0 }, { 15, 94 }, { 22, 94 }, { 23, 0 }, { 28, 0 } };
     for (const Case& c : cases)
         EXPECT_EQ(GlyphAt(canvas, c.x), c.glyph) << "x " << c.x;
     EXPECT_EQ(canvas.getPixelAt(29, 0).getARGB(), 0u);  // nothing past the last glyph

@@ -149,8 +149,7 @@ void DesktopWindow::SendMouse(juce::Point<float> p, juce::ModifierKeys mods, juc
     // What JUCE reads while the event is handled (e.g. a shift-drag).
     juce::ModifierKeys::currentModifiers = mods;
     Peer().handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, ToPeer(p), mods,
-                            juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                            clock);
+                            juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, clock);
     PumpMessages(1);
 }
 
@@ -250,7 +249,7 @@ HostRecorder::~HostRecorder()
 void HostRecorder::Add(Kind kind, int index, float value)
 {
     const std::lock_guard<std::mutex> hold(mutex);
-    events.push_back({kind, index, value});
+    events.push_back({ kind, index, value });
 }
 
 void HostRecorder::audioProcessorParameterChanged(juce::AudioProcessor*, int index, float value)
@@ -290,14 +289,14 @@ std::vector<std::string> HostRecorder::Describe() const
     {
         switch (e.kind)
         {
-            case Kind::change:
-                lines.push_back("change " + std::to_string(e.index) + " " + juce::String(e.value).toStdString());
-                break;
-            case Kind::gestureBegin: lines.push_back("begin " + std::to_string(e.index)); break;
-            case Kind::gestureEnd: lines.push_back("end " + std::to_string(e.index)); break;
-            case Kind::bypass: lines.push_back("bypass " + juce::String(e.value).toStdString()); break;
-            case Kind::bypassGesture: lines.push_back(e.value > 0.5f ? "bypass begin" : "bypass end"); break;
-            case Kind::processorChanged: lines.push_back("changed"); break;
+        case Kind::change:
+            lines.push_back("change " + std::to_string(e.index) + " " + juce::String(e.value).toStdString());
+            break;
+        case Kind::gestureBegin: lines.push_back("begin " + std::to_string(e.index)); break;
+        case Kind::gestureEnd: lines.push_back("end " + std::to_string(e.index)); break;
+        case Kind::bypass: lines.push_back("bypass " + juce::String(e.value).toStdString()); break;
+        case Kind::bypassGesture: lines.push_back(e.value > 0.5f ? "bypass begin" : "bypass end"); break;
+        case Kind::processorChanged: lines.push_back("changed"); break;
         }
     }
     return lines;

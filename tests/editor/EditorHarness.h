@@ -64,7 +64,7 @@ class DesktopWindow
 public:
     // Adds content to the desktop at topLeft, shows it, waits until the window is
     // mapped and gives it the keyboard focus. content must outlive this object.
-    explicit DesktopWindow(juce::Component& content, juce::Point<int> topLeft = {40, 40});
+    explicit DesktopWindow(juce::Component& content, juce::Point<int> topLeft = { 40, 40 });
     // Drives a window that is on the desktop already (a dialog that shows itself
     // and is deleted when it closes): it is neither added nor removed here, and
     // nothing more is sent to it once it is gone.
@@ -115,10 +115,10 @@ private:
     juce::Component& content;
     juce::Component::SafePointer<juce::Component> alive;
     bool adopted = false;
-    juce::ModifierKeys held;        // buttons down in the current gesture
-    juce::ModifierKeys pressMods;   // the buttons and keys of the current press
-    juce::Point<float> last;        // last position, content coordinates
-    juce::int64 clock = 0;          // event time in ms, strictly increasing
+    juce::ModifierKeys held;       // buttons down in the current gesture
+    juce::ModifierKeys pressMods;  // the buttons and keys of the current press
+    juce::Point<float> last;       // last position, content coordinates
+    juce::int64 clock = 0;         // event time in ms, strictly increasing
 };
 
 // ---- what the host hears
@@ -131,11 +131,11 @@ class HostRecorder : private juce::AudioProcessorListener, private juce::AudioPr
 public:
     enum class Kind
     {
-        change,        // index, normalised value
-        gestureBegin,  // index
-        gestureEnd,    // index
-        bypass,        // normalised value of the bypass parameter
-        bypassGesture, // value 1 at begin, 0 at end
+        change,         // index, normalised value
+        gestureBegin,   // index
+        gestureEnd,     // index
+        bypass,         // normalised value of the bypass parameter
+        bypassGesture,  // value 1 at begin, 0 at end
         processorChanged,
     };
     struct Event

@@ -6,8 +6,8 @@
 
 #include "EditorHarness.h"
 #include "ZtEditor.h"
-#include "ZtLog.h"
 #include "ZtParameter.h"
+#include "framework/ZtLog.h"
 
 namespace
 {
@@ -57,7 +57,7 @@ public:
         return true;
     }
 
-    juce::TextButton button{"probe"};
+    juce::TextButton button { "probe" };
     juce::Slider slider;
     KeyProbe keys;
     int clicks = 0;
@@ -92,29 +92,29 @@ TEST_F(EditorWindowTest, OpensInARealWindowOfTheDefaultSize)
 TEST_F(EditorWindowTest, MouseEventsReachControlsThroughThePeer)
 {
     DesktopWindow window(editor);
-    window.Click({70.0f, 35.0f});
+    window.Click({ 70.0f, 35.0f });
     EXPECT_EQ(editor.clicks, 1);
-    window.Click({300.0f, 300.0f});  // the background: no control
+    window.Click({ 300.0f, 300.0f });  // the background: no control
     EXPECT_EQ(editor.clicks, 1);
 
     // Press at the left end, drag to the middle, release: the value follows.
-    window.PressMouse({20.0f + 6.0f, 92.0f});
-    window.DragMouse({60.0f, 92.0f});
-    window.DragMouse({125.0f, 92.0f});
+    window.PressMouse({ 20.0f + 6.0f, 92.0f });
+    window.DragMouse({ 60.0f, 92.0f });
+    window.DragMouse({ 125.0f, 92.0f });
     EXPECT_TRUE(editor.slider.isMouseButtonDown());
-    window.ReleaseMouse({125.0f, 92.0f});
+    window.ReleaseMouse({ 125.0f, 92.0f });
     EXPECT_FALSE(editor.slider.isMouseButtonDown());
     EXPECT_NEAR(editor.slider.getValue(), 50.0, 3.0);
 
     const double before = editor.slider.getValue();
-    window.Wheel({125.0f, 92.0f}, 0.5f);
+    window.Wheel({ 125.0f, 92.0f }, 0.5f);
     EXPECT_GT(editor.slider.getValue(), before);
 
     // Two clicks one after another stay two clicks; a double click is one.
-    window.Click({50.0f, 145.0f});
-    window.Click({50.0f, 145.0f});
+    window.Click({ 50.0f, 145.0f });
+    window.Click({ 50.0f, 145.0f });
     EXPECT_EQ(editor.keys.doubleClicks, 0);
-    window.DoubleClick({50.0f, 145.0f});
+    window.DoubleClick({ 50.0f, 145.0f });
     EXPECT_EQ(editor.keys.doubleClicks, 1);
 }
 
@@ -133,7 +133,7 @@ TEST_F(EditorWindowTest, FocusingTheWindowFocusesNoControl)
     EXPECT_TRUE(editor.keys.keys.isEmpty());
 
     // Clicking the control focuses it; then its keys go to it, modifiers included.
-    window.Click({50.0f, 145.0f});
+    window.Click({ 50.0f, 145.0f });
     ASSERT_TRUE(PumpUntil([this] { return editor.keys.hasKeyboardFocus(false); }, 2000));
     EXPECT_TRUE(window.TypeText("12"));
     EXPECT_TRUE(window.PressKey(juce::KeyPress(juce::KeyPress::upKey, juce::ModifierKeys::shiftModifier, 0)));
@@ -149,8 +149,8 @@ TEST_F(EditorWindowTest, TheSharedTooltipWindowShowsTheTip)
     DesktopWindow window(editor);
     juce::TooltipWindow* tips = ZtEditor::getSharedTooltipWindow();
     ASSERT_NE(tips, nullptr);
-    window.MoveMouse({60.0f, 30.0f});
-    window.MoveMouse({62.0f, 31.0f});
+    window.MoveMouse({ 60.0f, 30.0f });
+    window.MoveMouse({ 62.0f, 31.0f });
     // JUCE checks the mouse on a timer; with no delay the tip is up at its next checks.
     ASSERT_TRUE(PumpUntil([tips] { return tips->isVisible(); }, 3000));
     EXPECT_EQ(tips->getTipFor(editor.button), "probe tip");
@@ -170,7 +170,7 @@ TEST_F(EditorWindowTest, InterfaceScaleResizesTheRealWindow)
     EXPECT_EQ(window.Peer().getBounds().getHeight(), 768);
 
     // A click lands on the same control at any scale.
-    window.Click({70.0f, 35.0f});
+    window.Click({ 70.0f, 35.0f });
     EXPECT_EQ(editor.clicks, 1);
     editor.setInterfaceScale(100);
     EXPECT_FLOAT_EQ(juce::Desktop::getInstance().getGlobalScaleFactor(), 1.0f);
@@ -216,7 +216,7 @@ TEST_F(EditorWindowTest, AGestureReachesTheHostAroundItsChanges)
     processor->beginParamGestures();
     processor->setParamValueNotifyingHost(23, 0.5f);
     processor->endParamGestures();
-    const std::vector<std::string> expected = {"begin 23", "change 23 0.5", "end 23"};
+    const std::vector<std::string> expected = { "begin 23", "change 23 0.5", "end 23" };
     EXPECT_EQ(host.Describe(), expected);
     EXPECT_EQ(host.Count(HostRecorder::Kind::change, 23), 1);
 }

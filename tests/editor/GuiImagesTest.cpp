@@ -24,7 +24,7 @@ struct Decoded
 Decoded DecodeAt(const juce::Image& image, int x, int y)
 {
     const juce::Colour c = image.getPixelAt(x, y);
-    return {artgen::decodeFileId(c), artgen::decodeFrameIndex(c)};
+    return { artgen::decodeFileId(c), artgen::decodeFrameIndex(c) };
 }
 
 // What an owner builds from an entry of the list.
@@ -33,14 +33,14 @@ ImageStrip LoadAsOwnerDoes(const GuiImageFiles::Entry& entry)
     const juce::File file = getGuiImageFile(entry.file);
     switch (entry.kind)
     {
-        case GuiImageFiles::Kind::strip: return ImageStrip(file, entry.columns, entry.rows);
-        case GuiImageFiles::Kind::squareFrames:
-        {
-            ImageStrip strip;
-            strip.loadSquareFrames(file);
-            return strip;
-        }
-        default: return ImageStrip(file, 1, 1);
+    case GuiImageFiles::Kind::strip: return ImageStrip(file, entry.columns, entry.rows);
+    case GuiImageFiles::Kind::squareFrames:
+    {
+        ImageStrip strip;
+        strip.loadSquareFrames(file);
+        return strip;
+    }
+    default: return ImageStrip(file, 1, 1);
     }
 }
 }  // namespace
@@ -94,10 +94,10 @@ TEST(GuiImages, StripsDrawTheFrameTheirIndexNames)
             juce::Image canvas(juce::Image::ARGB, w, h, true);
             {
                 juce::Graphics g(canvas);
-                strip.drawFrame(g, i, {0, 0, w, h});
+                strip.drawFrame(g, i, { 0, 0, w, h });
             }
             // Corners and centre: the whole frame, no neighbour's edge.
-            for (const auto& [x, y] : {std::pair{0, 0}, {w - 1, h - 1}, {w / 2, h / 2}})
+            for (const auto& [x, y] : { std::pair { 0, 0 }, { w - 1, h - 1 }, { w / 2, h / 2 } })
             {
                 const Decoded d = DecodeAt(canvas, x, y);
                 EXPECT_EQ(d.file, id) << "frame " << i << " at " << x << "," << y;
@@ -110,7 +110,7 @@ TEST(GuiImages, StripsDrawTheFrameTheirIndexNames)
 TEST(GuiImages, FontsDrawTheGlyphOfEachCharacter)
 {
     ScopedGuiImageFolder folder(BuiltTestModeGuiImages());
-    for (const char* name : {GuiImageFiles::kFontBlue, GuiImageFiles::kFontBlueNeg, GuiImageFiles::kFontRed})
+    for (const char* name : { GuiImageFiles::kFontBlue, GuiImageFiles::kFontBlueNeg, GuiImageFiles::kFontRed })
     {
         SCOPED_TRACE(name);
         const BitmapFont font(getGuiImageFile(name));

@@ -11,21 +11,21 @@ namespace
 struct GridCase
 {
     const char* what;
-    int width, height;    // image
-    int columns, rows;    // as the owner passes them
+    int width, height;  // image
+    int columns, rows;  // as the owner passes them
     int expectColumns, expectRows, expectFrameWidth, expectFrameHeight, expectCount;
 };
 
 const GridCase kGridCases[] = {
-    {"vertical strip of square frames", 20, 200, 1, 0, 1, 10, 20, 20, 10},
-    {"knob strip of 131 frames", 44, 4716, 1, 131, 1, 131, 44, 36, 131},
-    {"horizontal strip of labels", 320, 8, 20, 1, 20, 1, 16, 8, 20},
-    {"grid of 3 x 2", 60, 40, 3, 2, 3, 2, 20, 20, 6},
-    {"columns derived from rows", 60, 40, 0, 2, 3, 2, 20, 20, 6},
-    {"single frame", 14, 14, 1, 1, 1, 1, 14, 14, 1},
-    {"derived rows 0 (wider than tall): whole image", 200, 20, 1, 0, 1, 1, 200, 20, 1},
-    {"derived columns 0 (taller than wide): whole image", 20, 200, 0, 1, 1, 1, 20, 200, 1},
-    {"both counts 0: whole image", 30, 30, 0, 0, 1, 1, 30, 30, 1},
+    { "vertical strip of square frames", 20, 200, 1, 0, 1, 10, 20, 20, 10 },
+    { "knob strip of 131 frames", 44, 4716, 1, 131, 1, 131, 44, 36, 131 },
+    { "horizontal strip of labels", 320, 8, 20, 1, 20, 1, 16, 8, 20 },
+    { "grid of 3 x 2", 60, 40, 3, 2, 3, 2, 20, 20, 6 },
+    { "columns derived from rows", 60, 40, 0, 2, 3, 2, 20, 20, 6 },
+    { "single frame", 14, 14, 1, 1, 1, 1, 14, 14, 1 },
+    { "derived rows 0 (wider than tall): whole image", 200, 20, 1, 0, 1, 1, 200, 20, 1 },
+    { "derived columns 0 (taller than wide): whole image", 20, 200, 0, 1, 1, 1, 20, 200, 1 },
+    { "both counts 0: whole image", 30, 30, 0, 0, 1, 1, 30, 30, 1 },
 };
 
 class ImageStripTest : public ::testing::Test
@@ -63,9 +63,9 @@ TEST_F(ImageStripTest, SquareFramesFollowTheLongSide)
         int width, height, expectColumns, expectRows, expectSide;
     };
     const Case cases[] = {
-        {"side by side", 60, 20, 3, 1, 20},
-        {"one above the other", 20, 60, 1, 3, 20},
-        {"one square", 16, 16, 1, 1, 16},
+        { "side by side", 60, 20, 3, 1, 20 },
+        { "one above the other", 20, 60, 1, 3, 20 },
+        { "one square", 16, 16, 1, 1, 16 },
     };
     for (const Case& c : cases)
     {
@@ -89,8 +89,8 @@ TEST_F(ImageStripTest, FramesRunDownEachColumnFirst)
         int index, x, y;
     };
     const Case cases[] = {
-        {0, 0, 0}, {1, 0, 20}, {2, 20, 0}, {3, 20, 20}, {5, 40, 20},
-        {-1, 0, 0}, {-5, 0, 0},  // negative indices count as 0
+        { 0, 0, 0 },   { 1, 0, 20 }, { 2, 20, 0 }, { 3, 20, 20 },
+        { 5, 40, 20 }, { -1, 0, 0 }, { -5, 0, 0 },  // negative indices count as 0
     };
     for (const Case& c : cases)
     {
@@ -113,7 +113,7 @@ TEST_F(ImageStripTest, DrawFrameCopiesThatFrame)
         juce::Image out = Canvas(20, 20);
         {
             juce::Graphics g(out);
-            strip.drawFrame(g, i, {0, 0, 20, 20});
+            strip.drawFrame(g, i, { 0, 0, 20, 20 });
         }
         EXPECT_EQ(out.getPixelAt(0, 0), IndexColour(i)) << "frame " << i;
         EXPECT_EQ(out.getPixelAt(19, 19), IndexColour(i)) << "frame " << i;
@@ -124,7 +124,7 @@ TEST_F(ImageStripTest, FailedLoadLogsOnceAndLeavesAnEmptyStrip)
 {
     const juce::File missing = images.Folder().getChildFile("Zentravo_STANDARDS_dial.png");
     const juce::File garbage = images.WriteGarbage("not-a-png.png");
-    for (const juce::File& file : {missing, garbage})
+    for (const juce::File& file : { missing, garbage })
     {
         SCOPED_TRACE(file.getFileName().toStdString());
         LogCapture log(1);
@@ -136,15 +136,14 @@ TEST_F(ImageStripTest, FailedLoadLogsOnceAndLeavesAnEmptyStrip)
         EXPECT_EQ(strip.getFrameWidth(), 0);
         EXPECT_EQ(strip.getFrameHeight(), 0);
         ASSERT_EQ(log.Lines().size(), 1u);
-        EXPECT_NE(log.Lines()[0].find("image load failed: " + file.getFullPathName().toStdString()),
-                  std::string::npos)
+        EXPECT_NE(log.Lines()[0].find("image load failed: " + file.getFullPathName().toStdString()), std::string::npos)
             << log.Lines()[0];
 
         // Its frames draw nothing.
         juce::Image out = Canvas(8, 8);
         {
             juce::Graphics g(out);
-            strip.drawFrame(g, 0, {0, 0, 8, 8});
+            strip.drawFrame(g, 0, { 0, 0, 8, 8 });
         }
         EXPECT_EQ(out.getPixelAt(4, 4).getARGB(), 0u);
     }

@@ -100,24 +100,49 @@ TEST_F(ZtEditorTest, ApplyPreferencesClampsEachSetting)
         int knobDragMode, showValuePopups, interfaceScale, meterUpdateMsec, logLevel;
     };
     const Case cases[] = {
-        {"nothing stored: the defaults", {}, 2, 1, 100, 50, 0},
-        {"in range",
-         {{ZtPrefs::kKnobDragMode, 1}, {ZtPrefs::kShowValuePopups, false}, {ZtPrefs::kInterfaceScale, 150},
-          {ZtPrefs::kMeterUpdateMsec, 120}, {ZtPrefs::kLogLevel, 4}},
-         1, 0, 150, 120, 4},
-        {"scale 0, drag mode 7, period 10, log level 9",
-         {{ZtPrefs::kKnobDragMode, 7}, {ZtPrefs::kInterfaceScale, 0}, {ZtPrefs::kMeterUpdateMsec, 10},
-          {ZtPrefs::kLogLevel, 9}},
-         3, 1, 100, 20, 5},
-        {"below every range",
-         {{ZtPrefs::kKnobDragMode, -4}, {ZtPrefs::kInterfaceScale, -50}, {ZtPrefs::kMeterUpdateMsec, -1},
-          {ZtPrefs::kLogLevel, -2}},
-         0, 1, 100, 20, 0},
-        {"above the meter period", {{ZtPrefs::kMeterUpdateMsec, 5000}}, 2, 1, 100, 500, 0},
-        {"a scale between the offered ones", {{ZtPrefs::kInterfaceScale, 110}}, 2, 1, 110, 50, 0},
+        { "nothing stored: the defaults", {}, 2, 1, 100, 50, 0 },
+        { "in range",
+          { { ZtPrefs::kKnobDragMode, 1 },
+            { ZtPrefs::kShowValuePopups, false },
+            { ZtPrefs::kInterfaceScale, 150 },
+            { ZtPrefs::kMeterUpdateMsec, 120 },
+            { ZtPrefs::kLogLevel, 4 } },
+          1,
+          0,
+          150,
+          120,
+          4 },
+        { "scale 0, drag mode 7, period 10, log level 9",
+          { { ZtPrefs::kKnobDragMode, 7 },
+            { ZtPrefs::kInterfaceScale, 0 },
+            { ZtPrefs::kMeterUpdateMsec, 10 },
+            { ZtPrefs::kLogLevel, 9 } },
+          3,
+          1,
+          100,
+          20,
+          5 },
+        { "below every range",
+          { { ZtPrefs::kKnobDragMode, -4 },
+            { ZtPrefs::kInterfaceScale, -50 },
+            { ZtPrefs::kMeterUpdateMsec, -1 },
+            { ZtPrefs::kLogLevel, -2 } },
+          0,
+          1,
+          100,
+          20,
+          0 },
+        { "above the meter period", { { ZtPrefs::kMeterUpdateMsec, 5000 } }, 2, 1, 100, 500, 0 },
+        { "a scale between the offered ones", { { ZtPrefs::kInterfaceScale, 110 } }, 2, 1, 110, 50, 0 },
         // 10000 % would ask the X server for a window of 67000 x 51200 pixels.
-        {"a scale above the largest offered", {{ZtPrefs::kInterfaceScale, 10000}}, 2, 1, 200, 50, 0},
-        {"not a number", {{ZtPrefs::kKnobDragMode, "fast"}, {ZtPrefs::kMeterUpdateMsec, "x"}}, 0, 1, 100, 20, 0},
+        { "a scale above the largest offered", { { ZtPrefs::kInterfaceScale, 10000 } }, 2, 1, 200, 50, 0 },
+        { "not a number",
+          { { ZtPrefs::kKnobDragMode, "fast" }, { ZtPrefs::kMeterUpdateMsec, "x" } },
+          0,
+          1,
+          100,
+          20,
+          0 },
     };
     const int savedLevel = LogLevel;
     for (const Case& c : cases)
@@ -146,7 +171,7 @@ TEST_F(ZtEditorTest, InterfaceScaleSetsTheGlobalScaleAndKeepsTheSize)
     editor.setDefaultSize();
     EXPECT_EQ(editor.getBounds(), juce::Rectangle<int>(30, 40, 670, 512));
 
-    for (int percent : {125, 200, 100})
+    for (int percent : { 125, 200, 100 })
     {
         editor.setInterfaceScale(percent);
         EXPECT_FLOAT_EQ(juce::Desktop::getInstance().getGlobalScaleFactor(), percent / 100.0f);
@@ -170,7 +195,7 @@ TEST_F(ZtEditorTest, ApplyPresetValueTellsTheHost)
 
     // Outside the list: nothing, for any index.
     const int count = processor->getNumParams();
-    for (int index : {-1, count, count + 1, 1 << 30})
+    for (int index : { -1, count, count + 1, 1 << 30 })
     {
         editor.applyPresetValue(index, 1.0f);
         EXPECT_EQ(editor.getParameter(index), nullptr) << index;

@@ -11,9 +11,6 @@ target_compile_options(host_tests PRIVATE ${CALDRINE_WARNINGS})
 target_compile_definitions(host_tests PRIVATE
   "CALDRINE_HOST_BIN=\"$<TARGET_FILE:caldrine_host>\""
   "CALDRINE_BUNDLE=\"$<GENEX_EVAL:$<TARGET_PROPERTY:caldrine_plugin_VST3,JUCE_PLUGIN_ARTEFACT_FILE>>\""
-  "CALDRINE_RENDER_BIN=\"$<$<TARGET_EXISTS:caldrine_render>:$<TARGET_FILE:caldrine_render>>\"")
-add_dependencies(host_tests caldrine_host caldrine_plugin_VST3)
-if(TARGET caldrine_render)
-  add_dependencies(host_tests caldrine_render)
-endif()
+  "CALDRINE_RENDER_BIN=\"$<TARGET_FILE:caldrine_render>\"")
+add_dependencies(host_tests caldrine_host caldrine_plugin_VST3 caldrine_render)
 gtest_discover_tests(host_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES LABELS host)

@@ -14,18 +14,13 @@
 #include <cstring>
 #include <map>
 
-#include "CdTail.h"
 #include "FactoryPresets.h"
 #include "ProcessorRig.h"
+#include "reverb/CdTail.h"
 
-#ifndef CALDRINE_HOST_BIN
-#define CALDRINE_HOST_BIN ""
-#endif
-#ifndef CALDRINE_BUNDLE
-#define CALDRINE_BUNDLE ""
-#endif
-#ifndef CALDRINE_RENDER_BIN
-#define CALDRINE_RENDER_BIN ""
+// The build names the programs and the bundle under test (tests/host/Host.cmake).
+#if !defined(CALDRINE_HOST_BIN) || !defined(CALDRINE_BUNDLE) || !defined(CALDRINE_RENDER_BIN)
+#error "CALDRINE_HOST_BIN, CALDRINE_BUNDLE and CALDRINE_RENDER_BIN must be defined by the build"
 #endif
 
 namespace
@@ -85,7 +80,8 @@ void WriteWav(const std::string& path, const juce::AudioBuffer<float>& b, double
     f.deleteFile();
     juce::WavAudioFormat wav;
     auto* stream = f.createOutputStream().release();
-    std::unique_ptr<juce::AudioFormatWriter> w(wav.createWriterFor(stream, rate, (unsigned) b.getNumChannels(), 32, {}, 0));
+    std::unique_ptr<juce::AudioFormatWriter> w(
+        wav.createWriterFor(stream, rate, (unsigned) b.getNumChannels(), 32, {}, 0));
     ASSERT_NE(w, nullptr);
     ASSERT_TRUE(w->writeFromAudioSampleBuffer(b, 0, b.getNumSamples()));
 }
@@ -93,7 +89,8 @@ void WriteWav(const std::string& path, const juce::AudioBuffer<float>& b, double
 juce::AudioBuffer<float> ReadWav(const std::string& path, double* rate = nullptr)
 {
     juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> r(wav.createReaderFor(juce::File(path).createInputStream().release(), true));
+    std::unique_ptr<juce::AudioFormatReader> r(
+        wav.createReaderFor(juce::File(path).createInputStream().release(), true));
     juce::AudioBuffer<float> b;
     if (r == nullptr)
         return b;
@@ -183,11 +180,11 @@ juce::AudioBuffer<float> Stereo(const juce::AudioBuffer<float>& in)
     return b;
 }
 
-const char* const kNames[27] = { "Enable",        "ReflType",      "ReflSize",       "EDamp LoFreq",  "EDamp LoGain",
-                                 "EDamp MidGain", "EDamp HiFreq",  "EDamp HiGain",   "Late Alg",      "Late Decay",
-                                 "Late Size",     "LDamp LoFreq",  "LDamp LoScale",  "LDamp MidScale", "LDamp HiFreq",
-                                 "LDamp HiScale", "Env Enable",    "Env Thresh",     "Env Attack",    "Env Hold",
-                                 "Env Release",   "Dry Delay",     "Wet Delay",      "Wet Mix",       "Late Mix",
+const char* const kNames[27] = { "Enable",        "ReflType",     "ReflSize",      "EDamp LoFreq",   "EDamp LoGain",
+                                 "EDamp MidGain", "EDamp HiFreq", "EDamp HiGain",  "Late Alg",       "Late Decay",
+                                 "Late Size",     "LDamp LoFreq", "LDamp LoScale", "LDamp MidScale", "LDamp HiFreq",
+                                 "LDamp HiScale", "Env Enable",   "Env Thresh",    "Env Attack",     "Env Hold",
+                                 "Env Release",   "Dry Delay",    "Wet Delay",     "Wet Mix",        "Late Mix",
                                  "Output Gain",   "Diffusion" };
 
 class HostTest : public ::testing::Test
@@ -246,8 +243,8 @@ TEST_F(HostTest, ParametersAsTheHostSeesThem)
         const int steps = bypass || i == 0 || i == 8 || i == 16 ? 1 : (i == 1 ? 12 : 0);
         EXPECT_EQ(f["steps"], std::to_string(steps));
         // Defaults: factory preset 0, normalised by the records.
-        const float expected = bypass ? 0.0f
-                                      : processor->getFxUIParam(i)->ValueToNormalized(Cd6FactoryPresets[0].values[i]);
+        const float expected =
+            bypass ? 0.0f : processor->getFxUIParam(i)->ValueToNormalized(Cd6FactoryPresets[0].values[i]);
         EXPECT_EQ(std::strtof(f["default"].c_str(), nullptr), expected);
     }
     EXPECT_EQ(rows[8].fields.at("text"), "Hall");
@@ -279,7 +276,7 @@ TEST_F(HostTest, StateRestoresByteForByte)
     std::vector<float> values(27);
     for (float& v : values)
         v = (float) rng.nextInt(5) / 4.0f;  // exact in normalised form
-    values[1] = 5.0f / 12.0f;  // the stepped ones on their steps
+    values[1] = 5.0f / 12.0f;               // the stepped ones on their steps
     for (int onOff : { 0, 8, 16 })
         values[(size_t) onOff] = values[(size_t) onOff] < 0.5f ? 0.0f : 1.0f;
     {
@@ -370,7 +367,8 @@ TEST_F(HostTest, BypassPersistsAcrossSaveAndRestore)
 // With the values set before the first block, the host's block sizes do not matter.
 TEST_F(HostTest, VariableBlockSizesGiveTheSameOutput)
 {
-    const std::vector<std::string> settings = { "--set", "9=4", "--set", "1=Cathedral", "--set", "23=70", "--tail", "0.5" };
+    const std::vector<std::string> settings = { "--set", "9=4",   "--set",  "1=Cathedral",
+                                                "--set", "23=70", "--tail", "0.5" };
     auto render = [&](const std::string& out, const std::vector<std::string>& blocks) {
         std::vector<std::string> args = { "render", Path("noise.wav"), Path(out) };
         args.insert(args.end(), settings.begin(), settings.end());
@@ -415,10 +413,37 @@ TEST_F(HostTest, ExtremeSettingsGiveFiniteNormalOutput)
         WriteWav(Path("loud.wav"), Noise((int) rate / 2, 2, 9), rate);
         for (const char* alg : { "Hall", "Plate" })
         {
-            const Result r = Host({ "render", Path("loud.wav"), Path("loud-out.wav"), "--set", std::string("8=") + alg,
-                                    "--set", "9=60", "--set", "10=1.5", "--set", "2=1.5", "--set", "25=18", "--set",
-                                    "12=4", "--set", "13=4", "--set", "15=4", "--set", "23=100", "--set", "24=100",
-                                    "--set", "26=100", "--set", "1=12", "--tail", "1", "--block", "64,4096,5" });
+            const Result r = Host({ "render",
+                                    Path("loud.wav"),
+                                    Path("loud-out.wav"),
+                                    "--set",
+                                    std::string("8=") + alg,
+                                    "--set",
+                                    "9=60",
+                                    "--set",
+                                    "10=1.5",
+                                    "--set",
+                                    "2=1.5",
+                                    "--set",
+                                    "25=18",
+                                    "--set",
+                                    "12=4",
+                                    "--set",
+                                    "13=4",
+                                    "--set",
+                                    "15=4",
+                                    "--set",
+                                    "23=100",
+                                    "--set",
+                                    "24=100",
+                                    "--set",
+                                    "26=100",
+                                    "--set",
+                                    "1=12",
+                                    "--tail",
+                                    "1",
+                                    "--block",
+                                    "64,4096,5" });
             ASSERT_EQ(r.status, 0) << r.err;
             const juce::AudioBuffer<float> out = ReadWav(Path("loud-out.wav"));
             ASSERT_GT(out.getNumSamples(), 0);
@@ -588,7 +613,10 @@ TEST_F(HostTest, OutputIsAFloatWavWithFormatExtensionAndFactChunk)
         ASSERT_EQ(r.status, 0) << r.err;
         const std::vector<unsigned char> b = ReadBytes(out);
         ASSERT_GE(b.size(), 58u);
-        auto u32 = [&](size_t at) { return (uint32_t) b[at] | (uint32_t) b[at + 1] << 8 | (uint32_t) b[at + 2] << 16 | (uint32_t) b[at + 3] << 24; };
+        auto u32 = [&](size_t at) {
+            return (uint32_t) b[at] | (uint32_t) b[at + 1] << 8 | (uint32_t) b[at + 2] << 16 |
+                   (uint32_t) b[at + 3] << 24;
+        };
         auto u16 = [&](size_t at) { return (uint32_t) b[at] | (uint32_t) b[at + 1] << 8; };
         const uint32_t frames = 12000 + 480;
         EXPECT_EQ(std::string(b.begin(), b.begin() + 4), "RIFF") << tool;
@@ -614,8 +642,6 @@ TEST_F(HostTest, OutputIsAFloatWavWithFormatExtensionAndFactChunk)
 TEST_F(HostTest, SameAsTheRenderTool)
 {
     const std::string render = CALDRINE_RENDER_BIN;
-    if (render.empty())
-        GTEST_SKIP() << "no render tool in this build";
     const Result viaHost = Host({ "render", Path("noise.wav"), Path("host.wav"), "--set", "8=1", "--set", "23=100",
                                   "--set", "24=50", "--set", "1=6", "--at", "6000:25=9", "--tail", "0.25" });
     ASSERT_EQ(viaHost.status, 0) << viaHost.err;

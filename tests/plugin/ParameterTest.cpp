@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "ProcessorRig.h"
-#include "ZtCDC.h"
+#include "reverb/ZtCDC.h"
 
 namespace
 {

@@ -25,10 +25,7 @@ juce::String PrefsXml(const juce::String& key, const juce::String& value)
 
 struct PrefsFixture : ::testing::Test
 {
-    void SetUp() override
-    {
-        PluginTestHome::SettingsFolder().deleteRecursively();
-    }
+    void SetUp() override { PluginTestHome::SettingsFolder().deleteRecursively(); }
     void TearDown() override { PluginTestHome::SettingsFolder().deleteRecursively(); }
 
     void Store(const juce::String& text)
@@ -51,6 +48,7 @@ TEST_F(Prefs, StoredTextReadsAsValue)
         const char* stored;  // nullptr: the key is missing
         int expected;
     };
+    // clang-format off
     const Row rows[] = {
         { "InterfaceScale", nullptr, 100 }, { "InterfaceScale", "", 100 },     { "InterfaceScale", "huge", 100 },
         { "InterfaceScale", "-5", 100 },    { "InterfaceScale", "0", 100 },    { "InterfaceScale", "125", 125 },
@@ -69,6 +67,7 @@ TEST_F(Prefs, StoredTextReadsAsValue)
         { "ShowValuePopups", "2", 1 },      { "ShowValuePopups", "no", 0 },    { "LockMix", "true", 1 },
         { "LockMix", "True", 1 },           { "LockMix", "false", 0 },         { "LockMix", "-1", 1 },
     };
+    // clang-format on
     const std::map<juce::String, std::function<int(Cd6Processor&)>> readers = {
         { "InterfaceScale", [](Cd6Processor& p) { return p.getInterfaceScaleSetting(); } },
         { "KnobDragMode", [](Cd6Processor& p) { return p.getKnobDragModeSetting(); } },

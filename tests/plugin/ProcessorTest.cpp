@@ -8,12 +8,12 @@
 #include <cstring>
 #include <thread>
 
-#include "CdTail.h"
 #include "FactoryPresets.h"
 #include "LogCapture.h"
 #include "PluginTestHome.h"
 #include "ProcessorRig.h"
-#include "ZtCDC.h"
+#include "reverb/CdTail.h"
+#include "reverb/ZtCDC.h"
 
 namespace
 {
@@ -69,7 +69,11 @@ TEST(Processor, AnswersForProgramsMidiTailAndLatency)
     EXPECT_EQ(p->getName(), "Caldrine 6");
     EXPECT_EQ(p->getNumPrograms(), 1);
     EXPECT_EQ(p->getCurrentProgram(), 0);
-    const juce::MemoryBlock before = [&] { juce::MemoryBlock b; p->getStateInformation(b); return b; }();
+    const juce::MemoryBlock before = [&] {
+        juce::MemoryBlock b;
+        p->getStateInformation(b);
+        return b;
+    }();
     p->setCurrentProgram(0);
     p->changeProgramName(0, "Other");
     for (int index : { -1, 0, 1, 99 })
@@ -144,6 +148,7 @@ TEST(Processor, StateChunkFloatsAreCheckedAndClamped)
         float stored;
         float expectNormalised;  // negative: the value before the load is kept
     };
+    // clang-format off
     const Row rows[] = {
         { "NaN keeps the current value", nan, -1.0f },
         { "+infinity clamps to the maximum", inf, 1.0f },
@@ -152,6 +157,7 @@ TEST(Processor, StateChunkFloatsAreCheckedAndClamped)
         { "2 clamps to the maximum", 2.0f, 1.0f },
         { "0.5 is taken as it is", 0.5f, 0.5f },
     };
+    // clang-format on
     const int index = kCdWetMix;  // a linear 0..1 parameter: normalised equals plain
     for (const Row& row : rows)
     {
@@ -335,8 +341,8 @@ TEST(Processor, SingleNotifyingSetIsOneEditOfItsOwn)
     p->getParameter(kCdLateDecay)->addListener(&host);
     p->setParamValueNotifyingHost(kCdLateDecay, 0.75f);
     p->setParamPlainValueNotifyingHost(kCdWetMix, 0.25f);
-    EXPECT_EQ(edits.events, (std::vector<std::string> { "begin", "changed 9 editor", "end", "begin",
-                                                         "changed 23 editor", "end" }));
+    EXPECT_EQ(edits.events,
+              (std::vector<std::string> { "begin", "changed 9 editor", "end", "begin", "changed 23 editor", "end" }));
     ASSERT_EQ(edits.values.size(), 2u);
     EXPECT_EQ(edits.values[0], p->getParamPlainValue(kCdLateDecay));
     EXPECT_EQ(edits.values[1], 0.25f);
@@ -403,6 +409,7 @@ TEST(Processor, BypassFollowsEveryPluginWriteOfEnable)
         const char* what;
         void (*write)(Cd6Processor& p, bool on);
     };
+    // clang-format off
     const Row rows[] = {
         { "setParamValueNotifyingHost", [](Cd6Processor& p, bool on) { p.setParamValueNotifyingHost(0, on ? 1.0f : 0.0f); } },
         { "setParamPlainValueNotifyingHost", [](Cd6Processor& p, bool on) { p.setParamPlainValueNotifyingHost(0, on ? 1.0f : 0.0f); } },
@@ -410,6 +417,7 @@ TEST(Processor, BypassFollowsEveryPluginWriteOfEnable)
         { "a preset value applied to the parameter",
           [](Cd6Processor& p, bool on) { p.getParameter(0)->setPlainValueNotifyingHost(on ? 1.0f : 0.0f); } },
     };
+    // clang-format on
     for (const Row& row : rows)
     {
         auto p = MakeProcessor();
@@ -441,7 +449,8 @@ TEST(Processor, HostWritesOfEnableAndBypassAreNotReportedBack)
     p->setStateInformation(state.getData(), (int) state.getSize());
     EXPECT_EQ(p->getParamPlainValue(kCdEnable), 0.0f);
     // Host bypass: any value but exactly 0 turns "Enable" off.
-    for (auto [value, enable] : { std::pair<float, float> { 0.0f, 1.0f }, { 1.0f, 0.0f }, { 0.3f, 0.0f }, { 0.0f, 1.0f } })
+    for (auto [value, enable] :
+         { std::pair<float, float> { 0.0f, 1.0f }, { 1.0f, 0.0f }, { 0.3f, 0.0f }, { 0.0f, 1.0f } })
     {
         bypass->setValue(value);
         EXPECT_EQ(p->getParamPlainValue(kCdEnable), enable) << value;

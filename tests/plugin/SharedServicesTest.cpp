@@ -12,7 +12,7 @@
 #include "Cd6ProcessorConfig.h"
 #include "JuceLogHost.h"
 #include "ProductInfo.h"
-#include "ZtLog.h"
+#include "framework/ZtLog.h"
 
 namespace
 {
@@ -84,7 +84,7 @@ protected:
         bool had;
         std::string old;
     };
-    EnvVar env[2] = {{"HOME", false, {}}, {"XDG_CONFIG_HOME", false, {}}};
+    EnvVar env[2] = { { "HOME", false, {} }, { "XDG_CONFIG_HOME", false, {} } };
     int savedLevel = 0;
     int savedDecor = 0;
     int savedFlush = 0;
@@ -98,8 +98,8 @@ TEST_F(TempSettings, ServicesAcquiredFromManyThreadsEndAtNullAndZero)
     auto prefs = MemoryPrefs(root);  // no "LogLevel": the log stays closed
     constexpr int kThreads = 8;
     constexpr int kRounds = 300;
-    std::atomic<int> failures{0};
-    std::atomic<int> ready{0};
+    std::atomic<int> failures { 0 };
+    std::atomic<int> ready { 0 };
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t)
     {
@@ -114,8 +114,8 @@ TEST_F(TempSettings, ServicesAcquiredFromManyThreadsEndAtNullAndZero)
                 ZtPresetChangeMgr* mgr = config.acquirePresetChangeMgr();
                 // While this instance holds them, both are the shared ones.
                 if (log == nullptr || mgr == nullptr || Cd6ProcessorConfig::getSharedLog() != log ||
-                    Cd6ProcessorConfig::getSharedPresetChangeMgr() != mgr ||
-                    Cd6ProcessorConfig::getLogRefCount() < 1 || Cd6ProcessorConfig::getPresetChangeMgrRefCount() < 1)
+                    Cd6ProcessorConfig::getSharedPresetChangeMgr() != mgr || Cd6ProcessorConfig::getLogRefCount() < 1 ||
+                    Cd6ProcessorConfig::getPresetChangeMgrRefCount() < 1)
                     failures.fetch_add(1);
                 config.releasePresetChangeMgr();
                 config.releaseLog();
@@ -151,7 +151,7 @@ TEST_F(TempSettings, SecondInstanceSharesAndTheLastReleaseClosesTheLog)
     first.releaseLog();
     EXPECT_EQ(Cd6ProcessorConfig::getSharedLog(), log);
     EXPECT_EQ(Cd6ProcessorConfig::getSharedPresetChangeMgr(), mgr);
-    if (LogLevel >= 3)
+    if (LogLevel >= kLogInfo)
         LogInfo("SharedServicesTest", "while shared");
 
     // The second goes: both are deleted and the file is closed.
@@ -159,7 +159,7 @@ TEST_F(TempSettings, SecondInstanceSharesAndTheLastReleaseClosesTheLog)
     second.releaseLog();
     EXPECT_EQ(Cd6ProcessorConfig::getSharedLog(), nullptr);
     EXPECT_EQ(Cd6ProcessorConfig::getSharedPresetChangeMgr(), nullptr);
-    if (LogLevel >= 3)
+    if (LogLevel >= kLogInfo)
         LogInfo("SharedServicesTest", "after the last release");
 
     const juce::String text = logFile.loadFileAsString();
@@ -209,7 +209,8 @@ TEST_F(TempSettings, FilesLieInTheProductFoldersAndNothingIsCreated)
     const juce::File common =
         juce::File::getSpecialLocation(juce::File::commonApplicationDataDirectory).getChildFile("Zentravo");
     EXPECT_EQ(getCommonDataFolder("Zentravo"), common);
-    EXPECT_EQ(getGuiImageFile("knob.png"), common.getChildFile("Caldrine 6").getChildFile("gui").getChildFile("knob.png"));
+    EXPECT_EQ(getGuiImageFile("knob.png"),
+              common.getChildFile("Caldrine 6").getChildFile("gui").getChildFile("knob.png"));
     EXPECT_EQ(config.getUserManualFile(), common.getChildFile("Caldrine 6").getChildFile("Halcyra 6 Manual.pdf"));
     EXPECT_FALSE(root.getChildFile(".config").exists());
 }
@@ -217,6 +218,7 @@ TEST_F(TempSettings, FilesLieInTheProductFoldersAndNothingIsCreated)
 TEST(ProductStrings, WrapperNames)
 {
     using P = juce::AudioProcessor;
+    // clang-format off
     const std::pair<P::WrapperType, const char*> rows[] = {
         {P::wrapperType_VST, "VST"},           {P::wrapperType_VST3, "VST3"},
         {P::wrapperType_AudioUnit, "AU"},      {P::wrapperType_AAX, "AAX"},
@@ -224,6 +226,7 @@ TEST(ProductStrings, WrapperNames)
         {P::wrapperType_AudioUnitv3, "unknown"},   {P::wrapperType_Unity, "unknown"},
         {P::wrapperType_LV2, "unknown"},
     };
+    // clang-format on
     for (const auto& [type, name] : rows)
         EXPECT_EQ(getWrapperTypeName(type), juce::String(name)) << name;
 }
@@ -246,7 +249,8 @@ TEST(ProductStrings, ProductStringNamesThisBuild)
 TEST(ProductStrings, BuildDateHasTheCompilerForm)
 {
     const std::string date = getBuildDateString().toStdString();
-    EXPECT_TRUE(std::regex_match(date, std::regex("[A-Z][a-z]{2} [ 123][0-9] [0-9]{4} [0-2][0-9]:[0-5][0-9]:[0-6][0-9]")))
+    EXPECT_TRUE(
+        std::regex_match(date, std::regex("[A-Z][a-z]{2} [ 123][0-9] [0-9]{4} [0-2][0-9]:[0-5][0-9]:[0-6][0-9]")))
         << date;
 }
 }  // namespace

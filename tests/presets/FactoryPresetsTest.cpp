@@ -6,10 +6,11 @@
 #include <vector>
 
 #include "FactoryPresets.h"
-#include "ZtCDC.h"
+#include "reverb/ZtCDC.h"
 
 namespace
 {
+// clang-format off
 const char* const kNames[kNumFactoryPresets] = {
     "Default", "Warm Booth", "Bright Slapback", "Vocal Doubler", "Room", "Lead Vocal Room", "Small Bright Room",
     "Brassy Bright Room", "Huge Padded Room", "Chamber", "Bright Guitar Chamber", "Big Drum Chamber", "Vocal Stage",
@@ -25,6 +26,7 @@ const char* const kNames[kNumFactoryPresets] = {
     "Bathroom v4", "Oil Drum v4", "Delay Verb v4", "Dark Room v4", "Church v4", "Medium Room v4", "Richochet v4",
     "Slapback Echo v4",
 };
+// clang-format on
 
 struct PrintedRow
 {
@@ -33,6 +35,7 @@ struct PrintedRow
 };
 
 // The four presets whose values are fixed by the product's documentation.
+// clang-format off
 const PrintedRow kPrinted[] = {
     {0, {1, 0, 1, 200, 0, 0, 2000, 0, 0, 2.5f, 1, 200, 1, 1, 2000, 1, 0, -36, 1, 250, 50, 0, 0, 0.5f, 0.5f, 0, 0.5f}},
     {21, {1, 9, 1, 200, -3.6f, -7.2f, 8724.11f, -3.04762f, 1, 1.07748f, 0.85f, 156.917f, 0.972655f, 1.05702f,
@@ -42,6 +45,7 @@ const PrintedRow kPrinted[] = {
     {39, {1, 0, 1, 200, 0, 0, 2782.2f, -24, 0, 1, 1, 200, 0.7f, 1, 3101.3f, 0.25f, 0, -36, 1, 250, 50, 0, 0, 1, 1,
           0, 1}},
 };
+// clang-format on
 
 bool EndsWithV4(const std::string& name) { return name.size() > 3 && name.compare(name.size() - 3, 3, " v4") == 0; }
 

@@ -28,7 +28,7 @@ RecordPtr Record(const char* plug, const std::vector<float>& values)
 // late damping Hz, late low scale, diffusion
 std::vector<float> Old(float in, float late, float size = 0.6f)
 {
-    return {1, 0.8f, -3, 2.2f, size, 0.25f, in, late, 0.7f, 0.9f};
+    return { 1, 0.8f, -3, 2.2f, size, 0.25f, in, late, 0.7f, 0.9f };
 }
 
 const float kNan = std::nanf("");
@@ -41,6 +41,7 @@ struct ConvertCase
     std::map<int, float> expect;  // index -> value; NaN expects NaN
 };
 
+// clang-format off
 const ConvertCase kCases[] = {
     {"no damping on either side (20000)", Old(20000, 20000),
      {{3, 200}, {4, 0}, {5, 0}, {6, 2000}, {7, 0}, {11, 200}, {12, 0.7f}, {13, 1}, {14, 2000}, {15, 1}}},
@@ -66,6 +67,7 @@ const ConvertCase kCases[] = {
     {"values beyond the ten are ignored", [] { auto v = Old(20000, 20000); v.push_back(99); v.push_back(98); return v; }(),
      {{26, 0.9f}}},
 };
+// clang-format on
 
 void PrintTo(const ConvertCase& c, std::ostream* os) { *os << c.what; }
 
@@ -123,7 +125,7 @@ TEST(V5PresetConvert, CopiesTheFirstValuesAndZeroesTheRest)
     {
         const char* what;
         int count;
-    } cases[] = {{"30 values keep the first 27", 30}, {"20 values leave 7 zeros", 20}, {"no values", 0}};
+    } cases[] = { { "30 values keep the first 27", 30 }, { "20 values leave 7 zeros", 20 }, { "no values", 0 } };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
@@ -158,14 +160,14 @@ TEST(PresetDescriptor, ConvertersInSearchOrder)
 
 TEST(PresetRecords, CopyIntoASlotReplacesAndOwns)
 {
-    RecordPtr source = Record("Caldrine 6", {1, 2, 3});
+    RecordPtr source = Record("Caldrine 6", { 1, 2, 3 });
     PresetRecord* slot = NewPresetRecord("held", "x", 1, 5);
     PresetRecord* copy = CopyPresetRecord(source.get(), &slot);
     ASSERT_EQ(copy, slot);
     EXPECT_NE(copy, source.get());
     EXPECT_STREQ(slot->name, "Old One");
     EXPECT_EQ(slot->version, 410);
-    EXPECT_EQ(std::vector<float>(slot->values, slot->values + slot->numparam), (std::vector<float>{1, 2, 3}));
+    EXPECT_EQ(std::vector<float>(slot->values, slot->values + slot->numparam), (std::vector<float> { 1, 2, 3 }));
     // Copying the slot's own record onto it keeps a valid record.
     PresetRecord* again = CopyPresetRecord(slot, &slot);
     ASSERT_NE(again, nullptr);
@@ -180,11 +182,11 @@ TEST(PresetRecords, CopyIntoASlotReplacesAndOwns)
 TEST(PresetRecords, NewRenameAndSetValues)
 {
     RecordPtr r(NewPresetRecord("a", "Caldrine 6", 615, 3));
-    EXPECT_EQ(std::vector<float>(r->values, r->values + 3), (std::vector<float>{0, 0, 0}));
+    EXPECT_EQ(std::vector<float>(r->values, r->values + 3), (std::vector<float> { 0, 0, 0 }));
     EXPECT_EQ(r->next, nullptr);
-    const float src[] = {4, 5, 6, 7};
+    const float src[] = { 4, 5, 6, 7 };
     SetPresetValues(src, r.get());
-    EXPECT_EQ(std::vector<float>(r->values, r->values + 3), (std::vector<float>{4, 5, 6}));
+    EXPECT_EQ(std::vector<float>(r->values, r->values + 3), (std::vector<float> { 4, 5, 6 }));
     RenamePreset(r.get(), "b");
     EXPECT_STREQ(r->name, "b");
     RecordPtr none(NewPresetRecord("n", "p", 1, -4));

@@ -32,6 +32,7 @@ std::string PaddedHeader(size_t len)
     return h;
 }
 
+// clang-format off
 const ParseCase kCases[] = {
     {"an empty file is an empty list", "", true, 0, "", "", 0, 0, {}, ""},
     {"comments and blank lines only", ";one\n\n   \n\t\n;two words\n", true, 0, "", "", 0, 0, {}, ""},
@@ -89,6 +90,7 @@ const ParseCase kCases[] = {
     {"a negative numparam means no values", "preset name = \"A\", numparam = -5\npreset name = \"B\"\n", true, 2, "A",
      "", 0, 0, {}, ""},
 };
+// clang-format on
 
 void PrintTo(const ParseCase& c, std::ostream* os) { *os << c.what; }
 

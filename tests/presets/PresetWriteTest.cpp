@@ -61,19 +61,18 @@ TEST(PresetWrite, ExactTextOfACurrentPreset)
         v[i] = static_cast<float>(i) + 0.5f;
     v[26] = -1234567.0f;  // "%g": six significant digits
     RecordPtr r = MakeRecord("Hall", "Caldrine 6", 27, v);
-    EXPECT_EQ(WrittenText({r.get()}),
-              "preset name = \"Hall\", plug = Caldrine 6, version = 615, numparam = 27\n"
-              "0.5 1.5 2.5 3.5 4.5 5.5\n"
-              "6.5 7.5 8.5 9.5 10.5 11.5\n"
-              "12.5 13.5 14.5 15.5 16.5 17.5\n"
-              "18.5 19.5 20.5 21.5 22.5 23.5\n"
-              "24.5 25.5 -1.23457e+06\n");
+    EXPECT_EQ(WrittenText({ r.get() }), "preset name = \"Hall\", plug = Caldrine 6, version = 615, numparam = 27\n"
+                                        "0.5 1.5 2.5 3.5 4.5 5.5\n"
+                                        "6.5 7.5 8.5 9.5 10.5 11.5\n"
+                                        "12.5 13.5 14.5 15.5 16.5 17.5\n"
+                                        "18.5 19.5 20.5 21.5 22.5 23.5\n"
+                                        "24.5 25.5 -1.23457e+06\n");
 }
 
 TEST(PresetWrite, NoValuesGivesTheHeaderOnly)
 {
     RecordPtr r = MakeRecord("", "Caldrine 6", 0);
-    EXPECT_EQ(WrittenText({r.get()}), "preset name = \"\", plug = Caldrine 6, version = 615, numparam = 0\n");
+    EXPECT_EQ(WrittenText({ r.get() }), "preset name = \"\", plug = Caldrine 6, version = 615, numparam = 0\n");
 }
 
 // Every name a user can type must come back, and every preset after it too.
@@ -94,6 +93,7 @@ TEST(PresetWrite, AwkwardNamesRoundTripWithoutLosingLaterPresets)
     for (int i = 0; i < 60; ++i)
         longWide += "\xF0\x9F\x8E\xB9";  // four-byte character
 
+    // clang-format off
     const NameCase cases[] = {
         {"plain", "Big Hall", "Big Hall"},
         {"double quotes become apostrophes", "Say \"hi\"", "Say 'hi'"},
@@ -105,6 +105,7 @@ TEST(PresetWrite, AwkwardNamesRoundTripWithoutLosingLaterPresets)
         {"a long two-byte name is cut between characters", longUtf8, ""},
         {"a long four-byte name is cut between characters", longWide, ""},
     };
+    // clang-format on
 
     std::mt19937 rng(20261226u);
     std::uniform_real_distribution<float> dist(-20000.0f, 20000.0f);
@@ -157,31 +158,31 @@ TEST(PresetWrite, AwkwardNamesRoundTripWithoutLosingLaterPresets)
 TEST(PresetWrite, WriterDoesNotChangeTheRecord)
 {
     RecordPtr r = MakeRecord("Say \"hi\"\n", "Caldrine 6", 0);
-    WrittenText({r.get()});
+    WrittenText({ r.get() });
     EXPECT_STREQ(r->name, "Say \"hi\"\n");
 }
 
 TEST(PresetWrite, PlugIsWrittenSoItReadsBack)
 {
     // Only a plug read back from a quoted value can hold a comma.
-    RecordPtr r = MakeRecord("A", "Cal, drine", 2, {1, 2});
+    RecordPtr r = MakeRecord("A", "Cal, drine", 2, { 1, 2 });
     RecordPtr after = MakeRecord("B", "Caldrine 6", 0);
     ParseResult back;
-    ParseText(WrittenText({r.get(), after.get()}), back);
+    ParseText(WrittenText({ r.get(), after.get() }), back);
     ASSERT_TRUE(back.ok) << back.error;
     ASSERT_EQ(back.Count(), 2);
     EXPECT_STREQ(back.At(0)->plug, "Cal  drine");
-    EXPECT_EQ(ValuesOf(back.At(0)), (std::vector<float>{1, 2}));
+    EXPECT_EQ(ValuesOf(back.At(0)), (std::vector<float> { 1, 2 }));
 }
 
 TEST(PresetWrite, NonFiniteValuesAreWrittenAsNumbers)
 {
     // "nan" or "inf" would end their line's scan and shift every later value
     // into the next record.
-    RecordPtr r = MakeRecord("A", "Caldrine 6", 4, {NAN, INFINITY, -INFINITY, 3});
-    RecordPtr after = MakeRecord("B", "Caldrine 6", 1, {7});
+    RecordPtr r = MakeRecord("A", "Caldrine 6", 4, { NAN, INFINITY, -INFINITY, 3 });
+    RecordPtr after = MakeRecord("B", "Caldrine 6", 1, { 7 });
     ParseResult back;
-    ParseText(WrittenText({r.get(), after.get()}), back);
+    ParseText(WrittenText({ r.get(), after.get() }), back);
     ASSERT_TRUE(back.ok) << back.error;
     ASSERT_EQ(back.Count(), 2);
     const std::vector<float> v = ValuesOf(back.At(0));
@@ -191,7 +192,7 @@ TEST(PresetWrite, NonFiniteValuesAreWrittenAsNumbers)
     EXPECT_NEAR(v[2], -FLT_MAX, FLT_MAX * 1e-5f);
     EXPECT_TRUE(std::isfinite(v[1]) && std::isfinite(v[2]));
     EXPECT_EQ(v[3], 3.0f);
-    EXPECT_EQ(ValuesOf(back.At(1)), (std::vector<float>{7}));
+    EXPECT_EQ(ValuesOf(back.At(1)), (std::vector<float> { 7 }));
 }
 
 TEST(PresetWrite, FactoryPresetsRoundTripAtPrintPrecision)
@@ -238,12 +239,12 @@ protected:
 
 TEST_F(CommaLocale, WritesAndReadsPoints)
 {
-    RecordPtr r = MakeRecord("A", "Caldrine 6", 3, {0.5f, -2.25f, 1e-5f});
-    const std::string text = WrittenText({r.get()});
+    RecordPtr r = MakeRecord("A", "Caldrine 6", 3, { 0.5f, -2.25f, 1e-5f });
+    const std::string text = WrittenText({ r.get() });
     EXPECT_NE(text.find("0.5 -2.25 1e-05\n"), std::string::npos) << text;
     ParseResult back;
     ParseText(text, back);
     ASSERT_TRUE(back.ok) << back.error;
-    EXPECT_EQ(ValuesOf(back.At(0)), (std::vector<float>{0.5f, -2.25f, 1e-5f}));
+    EXPECT_EQ(ValuesOf(back.At(0)), (std::vector<float> { 0.5f, -2.25f, 1e-5f }));
 }
 }  // namespace

@@ -25,7 +25,7 @@
 
 #include "HostPlugin.h"
 #include "RealtimeGuard.h"
-#include "ScriptLcg.h"
+#include "SeededRandom.h"
 
 #define JUCE_VST3HEADERS_INCLUDE_HEADERS_ONLY 1
 #include <juce_audio_processors/format_types/juce_VST3Headers.h>
@@ -138,7 +138,6 @@ private:
     int32 used = 0;
 };
 
-using Lcg = ScriptLcg;
 
 struct HostChange
 {
@@ -186,7 +185,7 @@ ParamIds IdsOf(HostPlugin& host)
 // processor's script ("Enable" mostly on, the bypass mostly off).
 std::vector<Step> MakeScript(const ParamIds& ids, uint32_t seed)
 {
-    Lcg rng(seed);
+    SeededRandom rng(seed);
     std::vector<Step> script;
     int event = 0;
     for (int pos = 0, k = 0; pos < (int) kRate; ++k)
@@ -194,28 +193,28 @@ std::vector<Step> MakeScript(const ParamIds& ids, uint32_t seed)
         Step s {};
         s.frames = std::min(kBlocks[k % (int) std::size(kBlocks)], (int) kRate - pos);
         pos += s.frames;
-        s.numChanges = 1 + (int) (rng.Next() % 3);
+        s.numChanges = 1 + (int) (rng.Next24() % 3);
         for (int c = 0; c < s.numChanges; ++c)
         {
-            const Vst::ParamID id = ids.all[rng.Next() % ids.all.size()];
-            double v = rng.Unit();
+            const Vst::ParamID id = ids.all[rng.Next24() % ids.all.size()];
+            double v = rng.NextUnit();
             if (id == ids.bypass)
-                v = rng.Next() % 8 == 0 ? 1.0 : 0.0;
+                v = rng.Next24() % 8 == 0 ? 1.0 : 0.0;
             else if (id == ids.enable)
-                v = rng.Next() % 8 == 0 ? 0.0 : 1.0;
-            s.changes[c] = { id, (int32) (rng.Next() % (uint32_t) s.frames), v };
+                v = rng.Next24() % 8 == 0 ? 0.0 : 1.0;
+            s.changes[c] = { id, (int32) (rng.Next24() % (uint32_t) s.frames), v };
         }
         if (k % 8 == 0)
         {
             HostChange forced {};
             switch (event++ % 6)
             {
-                case 0: forced = { ids.lateAlg, 0, 1.0 }; break;
-                case 1:
-                case 2:
-                case 3: forced = { ids.lateSize, 0, rng.Unit() }; break;
-                case 4: forced = { ids.reflType, 0, rng.Unit() }; break;
-                default: forced = { ids.lateAlg, 0, 0.0 }; break;
+            case 0: forced = { ids.lateAlg, 0, 1.0 }; break;
+            case 1:
+            case 2:
+            case 3: forced = { ids.lateSize, 0, rng.NextUnit() }; break;
+            case 4: forced = { ids.reflType, 0, rng.NextUnit() }; break;
+            default: forced = { ids.lateAlg, 0, 0.0 }; break;
             }
             s.changes[s.numChanges++] = forced;
         }
@@ -268,14 +267,14 @@ struct Rig
     // Runs the script over noise; returns the number of non-finite output samples.
     long RunScript(const std::vector<Step>& script, Run run)
     {
-        Lcg noise(99);
+        SeededRandom noise(99);
         long bad = 0;
         for (const Step& s : script)
         {
             for (int i = 0; i < s.frames; ++i)
             {
-                inL[(size_t) i] = 0.5f * (noise.Unit() * 2.0f - 1.0f);
-                inR[(size_t) i] = 0.5f * (noise.Unit() * 2.0f - 1.0f);
+                inL[(size_t) i] = 0.5f * (noise.NextUnit() * 2.0f - 1.0f);
+                inR[(size_t) i] = 0.5f * (noise.NextUnit() * 2.0f - 1.0f);
             }
             in.Clear();
             out.Clear();

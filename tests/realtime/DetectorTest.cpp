@@ -81,7 +81,9 @@ TEST(RealtimeDetector, TheSameCallsOutsideTheScopePass)
         {
             Malloc();
             LockMutex();
-            { rt::RealtimeScope scope; }
+            {
+                rt::RealtimeScope scope;
+            }
             std::_Exit(0);
         },
         ::testing::ExitedWithCode(0), "");

@@ -15,16 +15,14 @@
 #include <vector>
 
 #include "RealtimeGuard.h"
-#include "ScriptLcg.h"
 #include "ReverbRig.h"
-#include "ZtCDC.h"
+#include "SeededRandom.h"
+#include "reverb/ZtCDC.h"
 
 namespace
 {
 constexpr uint32_t kScriptSeed = 2024;  // the automation script's seed
 const unsigned kBlocks[] = { 512, 256, 1, 333, 64, 4096, 17, 128 };
-
-using Lcg = ScriptLcg;
 
 struct Step
 {
@@ -38,7 +36,7 @@ struct Step
 // reflection type, hall.
 std::vector<Step> MakeScript(rig::Reverb& r, uint32_t seed)
 {
-    Lcg rng(seed);
+    SeededRandom rng(seed);
     std::vector<Step> script;
     const size_t total = (size_t) r.Rate();
     int event = 0;
@@ -47,16 +45,16 @@ std::vector<Step> MakeScript(rig::Reverb& r, uint32_t seed)
         Step s {};
         s.frames = (unsigned) std::min<size_t>(kBlocks[k % std::size(kBlocks)], total - pos);
         pos += s.frames;
-        s.numChanges = 1 + (int) (rng.Next() % 3);
+        s.numChanges = 1 + (int) (rng.Next24() % 3);
         for (int c = 0; c < s.numChanges; ++c)
         {
-            const int index = (int) (rng.Next() % kCdNumParams);
+            const int index = (int) (rng.Next24() % kCdNumParams);
             const FxUIParam* p = r.wrapper.GetParam(index);
-            float v = p->min + (p->max - p->min) * rng.Unit();
+            float v = p->min + (p->max - p->min) * rng.NextUnit();
             if (p->flags & kFxWholeSteps)
                 v = std::floor(v + 0.5f);
             if (index == kCdEnable)
-                v = rng.Next() % 8 == 0 ? 0.0f : 1.0f;
+                v = rng.Next24() % 8 == 0 ? 0.0f : 1.0f;
             s.changes[c] = { index, v };
         }
         if (k % 8 == 0)
@@ -65,17 +63,17 @@ std::vector<Step> MakeScript(rig::Reverb& r, uint32_t seed)
             const FxUIParam* refl = r.wrapper.GetParam(kCdReflType);
             switch (event++ % 6)
             {
-                case 0: s.changes[s.numChanges++] = { kCdLateAlg, 1.0f }; break;
-                case 1:
-                case 2:
-                case 3:
-                    s.changes[s.numChanges++] = { kCdLateSize, size->min + (size->max - size->min) * rng.Unit() };
-                    break;
-                case 4:
-                    s.changes[s.numChanges++] = { kCdReflType,
-                                                  std::floor(refl->min + (refl->max - refl->min) * rng.Unit() + 0.5f) };
-                    break;
-                default: s.changes[s.numChanges++] = { kCdLateAlg, 0.0f }; break;
+            case 0: s.changes[s.numChanges++] = { kCdLateAlg, 1.0f }; break;
+            case 1:
+            case 2:
+            case 3:
+                s.changes[s.numChanges++] = { kCdLateSize, size->min + (size->max - size->min) * rng.NextUnit() };
+                break;
+            case 4:
+                s.changes[s.numChanges++] = { kCdReflType,
+                                              std::floor(refl->min + (refl->max - refl->min) * rng.NextUnit() + 0.5f) };
+                break;
+            default: s.changes[s.numChanges++] = { kCdLateAlg, 0.0f }; break;
             }
         }
         script.push_back(s);

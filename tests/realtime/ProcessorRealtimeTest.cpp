@@ -25,8 +25,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <iterator>
 #include <string>
@@ -34,9 +34,9 @@
 
 #include "ProcessorRig.h"
 #include "RealtimeGuard.h"
-#include "ScriptLcg.h"
-#include "ZtCDC.h"
-#include "ZtLog.h"
+#include "SeededRandom.h"
+#include "framework/ZtLog.h"
+#include "reverb/ZtCDC.h"
 
 namespace
 {
@@ -44,8 +44,6 @@ constexpr uint32_t kScriptSeed = 2024;  // the automation script's seed
 constexpr int kMaxBlock = 512;
 // Host block sizes, cycled: full, partial, single frames and odd lengths.
 const int kBlocks[] = { 512, 256, 1, 333, 64, 512, 17, 128 };
-
-using Lcg = ScriptLcg;
 
 struct Change
 {
@@ -81,7 +79,7 @@ std::vector<Step> MakeScript(Cd6Processor& p, double rate, uint32_t seed)
 {
     const std::vector<juce::AudioProcessorParameter*> host = HostParameters(p);
     juce::AudioProcessorParameter* bypass = p.getBypassParameter();
-    Lcg rng(seed);
+    SeededRandom rng(seed);
     std::vector<Step> script;
     const int total = (int) rate;
     int event = 0;
@@ -90,15 +88,15 @@ std::vector<Step> MakeScript(Cd6Processor& p, double rate, uint32_t seed)
         Step s {};
         s.frames = std::min(kBlocks[k % (int) std::size(kBlocks)], total - pos);
         pos += s.frames;
-        s.numChanges = 1 + (int) (rng.Next() % 3);
+        s.numChanges = 1 + (int) (rng.Next24() % 3);
         for (int c = 0; c < s.numChanges; ++c)
         {
-            juce::AudioProcessorParameter* param = host[rng.Next() % host.size()];
-            float v = rng.Unit();
+            juce::AudioProcessorParameter* param = host[rng.Next24() % host.size()];
+            float v = rng.NextUnit();
             if (param == bypass)
-                v = rng.Next() % 8 == 0 ? 1.0f : 0.0f;
+                v = rng.Next24() % 8 == 0 ? 1.0f : 0.0f;
             else if (param == p.getParameter(kCdEnable))
-                v = rng.Next() % 8 == 0 ? 0.0f : 1.0f;
+                v = rng.Next24() % 8 == 0 ? 0.0f : 1.0f;
             s.changes[c] = { param, v };
         }
         if (k % 8 == 0)
@@ -106,12 +104,12 @@ std::vector<Step> MakeScript(Cd6Processor& p, double rate, uint32_t seed)
             Change forced {};
             switch (event++ % 6)
             {
-                case 0: forced = { p.getParameter(kCdLateAlg), Normalised(p, kCdLateAlg, 1.0f) }; break;
-                case 1:
-                case 2:
-                case 3: forced = { p.getParameter(kCdLateSize), rng.Unit() }; break;
-                case 4: forced = { p.getParameter(kCdReflType), rng.Unit() }; break;
-                default: forced = { p.getParameter(kCdLateAlg), Normalised(p, kCdLateAlg, 0.0f) }; break;
+            case 0: forced = { p.getParameter(kCdLateAlg), Normalised(p, kCdLateAlg, 1.0f) }; break;
+            case 1:
+            case 2:
+            case 3: forced = { p.getParameter(kCdLateSize), rng.NextUnit() }; break;
+            case 4: forced = { p.getParameter(kCdReflType), rng.NextUnit() }; break;
+            default: forced = { p.getParameter(kCdLateAlg), Normalised(p, kCdLateAlg, 0.0f) }; break;
             }
             s.changes[s.numChanges++] = forced;
         }
@@ -141,15 +139,15 @@ long RunScript(Cd6Processor& p, const std::vector<Step>& script, int inputs, Che
     std::vector<float> left(kMaxBlock), right(kMaxBlock);
     float* channels[2] = { left.data(), right.data() };
     juce::MidiBuffer midi;
-    Lcg noise(99);
+    SeededRandom noise(99);
     long bad = 0;
     for (const Step& s : script)
     {
         for (int i = 0; i < s.frames; ++i)
         {
-            left[(size_t) i] = 0.5f * (noise.Unit() * 2.0f - 1.0f);
+            left[(size_t) i] = 0.5f * (noise.NextUnit() * 2.0f - 1.0f);
             // Mono input: channel 1 holds whatever the host left in its output.
-            right[(size_t) i] = inputs == 2 ? 0.5f * (noise.Unit() * 2.0f - 1.0f) : 1000.0f;
+            right[(size_t) i] = inputs == 2 ? 0.5f * (noise.NextUnit() * 2.0f - 1.0f) : 1000.0f;
         }
         // The buffer refers to the host's channels, as the VST3 layer's does.
         juce::AudioBuffer<float> buffer(channels, 2, s.frames);
@@ -245,18 +243,15 @@ TEST_P(ProcessorRealtime, AutomationScriptStaysRealtimeSafe)
 
 INSTANTIATE_TEST_SUITE_P(
     Rates, ProcessorRealtime,
-    ::testing::Values(Scenario { 44100, 2, Checked::ProcessBlock }, Scenario { 44100, 1, Checked::ProcessBlock },
-                      Scenario { 48000, 2, Checked::ProcessBlock }, Scenario { 48000, 1, Checked::ProcessBlock },
-                      Scenario { 96000, 2, Checked::ProcessBlock }, Scenario { 96000, 1, Checked::ProcessBlock },
-                      Scenario { 192000, 2, Checked::ProcessBlock }, Scenario { 192000, 1, Checked::ProcessBlock },
-                      Scenario { 44100, 2, Checked::ChangesAndProcess },
-                      Scenario { 44100, 1, Checked::ChangesAndProcess },
-                      Scenario { 48000, 2, Checked::ChangesAndProcess },
-                      Scenario { 48000, 1, Checked::ChangesAndProcess },
-                      Scenario { 96000, 2, Checked::ChangesAndProcess },
-                      Scenario { 96000, 1, Checked::ChangesAndProcess },
-                      Scenario { 192000, 2, Checked::ChangesAndProcess },
-                      Scenario { 192000, 1, Checked::ChangesAndProcess }),
+    ::testing::Values(
+        Scenario { 44100, 2, Checked::ProcessBlock }, Scenario { 44100, 1, Checked::ProcessBlock },
+        Scenario { 48000, 2, Checked::ProcessBlock }, Scenario { 48000, 1, Checked::ProcessBlock },
+        Scenario { 96000, 2, Checked::ProcessBlock }, Scenario { 96000, 1, Checked::ProcessBlock },
+        Scenario { 192000, 2, Checked::ProcessBlock }, Scenario { 192000, 1, Checked::ProcessBlock },
+        Scenario { 44100, 2, Checked::ChangesAndProcess }, Scenario { 44100, 1, Checked::ChangesAndProcess },
+        Scenario { 48000, 2, Checked::ChangesAndProcess }, Scenario { 48000, 1, Checked::ChangesAndProcess },
+        Scenario { 96000, 2, Checked::ChangesAndProcess }, Scenario { 96000, 1, Checked::ChangesAndProcess },
+        Scenario { 192000, 2, Checked::ChangesAndProcess }, Scenario { 192000, 1, Checked::ChangesAndProcess }),
     Name);
 
 // What the runtime reports on the host's change path when nothing is allowed,

@@ -1,11 +1,16 @@
 # Real-time tests (label "realtime"): the plug-in processor, the effect wrapper
-# and the built bundle's VST3 process call run automation scripts while the
-# RTSan runtime checks the audio thread for allocation, locks and blocking calls. The runtime comes from Debian's
-# libclang-rt-19-dev; it works with g++ when linked whole. Without it (or in a
-# sanitizer build, which brings its own allocator) the binary is not built.
+# and the built bundle's VST3 process call run automation scripts while the RTSan runtime checks the audio thread for
+# allocation, locks and blocking calls. The runtime comes from Debian's
+# libclang-rt-19-dev; it works with g++ when linked whole. Without it the
+# configuration fails; a sanitizer build (which brings its own allocator) does
+# not build the binary.
 set(CALDRINE_RTSAN_RUNTIME "/usr/lib/llvm-19/lib/clang/19/lib/linux/libclang_rt.rtsan-x86_64.a"
     CACHE FILEPATH "RTSan runtime archive for the real-time tests")
-if(EXISTS "${CALDRINE_RTSAN_RUNTIME}" AND CALDRINE_SANITIZE STREQUAL "" AND TARGET caldrine_plugin)
+if(CALDRINE_SANITIZE STREQUAL "" AND NOT EXISTS "${CALDRINE_RTSAN_RUNTIME}")
+  message(FATAL_ERROR "RTSan runtime not found at ${CALDRINE_RTSAN_RUNTIME}: install libclang-rt-19-dev, "
+                      "or point CALDRINE_RTSAN_RUNTIME at the archive")
+endif()
+if(CALDRINE_SANITIZE STREQUAL "")
   file(GLOB CALDRINE_REALTIME_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*.cpp)
   # The bundle test loads the built bundle with the small host's loader.
   add_executable(realtime_tests ${CALDRINE_REALTIME_TESTS}
@@ -14,7 +19,6 @@ if(EXISTS "${CALDRINE_RTSAN_RUNTIME}" AND CALDRINE_SANITIZE STREQUAL "" AND TARG
   target_include_directories(realtime_tests PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}
     ${CMAKE_CURRENT_LIST_DIR}/../plugin
-    ${CMAKE_CURRENT_LIST_DIR}/../engine
     ${PROJECT_SOURCE_DIR}/tools/host)
   target_compile_definitions(realtime_tests PRIVATE
     "CALDRINE_BUNDLE=\"$<GENEX_EVAL:$<TARGET_PROPERTY:caldrine_plugin_VST3,JUCE_PLUGIN_ARTEFACT_FILE>>\"")

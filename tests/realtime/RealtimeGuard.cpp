@@ -146,19 +146,19 @@ int RouteObject(dl_phdr_info* info, size_t, void* data)
         return 0;
     const ElfW(Sym)* symtab = nullptr;
     const char* strtab = nullptr;
-    const ElfW(Rela)* tables[2] = { nullptr, nullptr };
+    const ElfW(Rela) * tables[2] = { nullptr, nullptr };
     size_t sizes[2] = { 0, 0 };
     for (const ElfW(Dyn)* d = dyn; d->d_tag != DT_NULL; ++d)
     {
         switch (d->d_tag)
         {
-            case DT_SYMTAB: symtab = DynPtr<const ElfW(Sym)>(info, d->d_un.d_ptr); break;
-            case DT_STRTAB: strtab = DynPtr<const char>(info, d->d_un.d_ptr); break;
-            case DT_JMPREL: tables[0] = DynPtr<const ElfW(Rela)>(info, d->d_un.d_ptr); break;
-            case DT_PLTRELSZ: sizes[0] = d->d_un.d_val; break;
-            case DT_RELA: tables[1] = DynPtr<const ElfW(Rela)>(info, d->d_un.d_ptr); break;
-            case DT_RELASZ: sizes[1] = d->d_un.d_val; break;
-            default: break;
+        case DT_SYMTAB: symtab = DynPtr<const ElfW(Sym)>(info, d->d_un.d_ptr); break;
+        case DT_STRTAB: strtab = DynPtr<const char>(info, d->d_un.d_ptr); break;
+        case DT_JMPREL: tables[0] = DynPtr<const ElfW(Rela)>(info, d->d_un.d_ptr); break;
+        case DT_PLTRELSZ: sizes[0] = d->d_un.d_val; break;
+        case DT_RELA: tables[1] = DynPtr<const ElfW(Rela)>(info, d->d_un.d_ptr); break;
+        case DT_RELASZ: sizes[1] = d->d_un.d_val; break;
+        default: break;
         }
     }
     if (symtab == nullptr || strtab == nullptr)

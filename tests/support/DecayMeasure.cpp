@@ -3,7 +3,8 @@
 #include <cmath>
 #include <limits>
 
-#include "Fx.h"
+#include "dsp/DspUtil.h"
+#include "framework/Fx.h"
 
 std::vector<double> SchroederCurveDb(const float* const* channels, int numChannels, size_t frames)
 {
@@ -22,7 +23,7 @@ std::vector<double> SchroederCurveDb(const float* const* channels, int numChanne
     const double total = frames > 0 ? edc[0] : 0.0;
     for (size_t i = 0; i < frames; ++i)
         edc[i] = (total > 0.0 && edc[i] > 0.0) ? 10.0 * std::log10(edc[i] / total)
-                                                : -std::numeric_limits<double>::infinity();
+                                               : -std::numeric_limits<double>::infinity();
     return edc;
 }
 
@@ -83,8 +84,7 @@ DecayFit MeasureT30(const float* const* channels, int numChannels, size_t frames
 void OctaveBandFilter(float* x, size_t n, double sampleRate, double centreHz)
 {
     // Band-pass biquad with 0 dB peak: Q of one octave is sqrt(2).
-    const double pi = 3.14159265358979323846;
-    const double w = 2.0 * pi * centreHz / sampleRate;
+    const double w = 2.0 * kPi * centreHz / sampleRate;
     const double alpha = std::sin(w) / (2.0 * std::sqrt(2.0));
     const double a0 = 1.0 + alpha;
     const double b0 = alpha / a0, b2 = -alpha / a0;

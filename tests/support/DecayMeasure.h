@@ -18,10 +18,10 @@ std::vector<double> SchroederCurveDb(const float* const* channels, int numChanne
 
 struct DecayFit
 {
-    bool ok = false;         // the curve reached both levels with room for a fit
-    double seconds = 0.0;    // time for 60 dB of decay along the fitted line
-    double startSec = 0.0;   // where the curve first falls to the upper level
-    double endSec = 0.0;     // where it first falls to the lower level
+    bool ok = false;        // the curve reached both levels with room for a fit
+    double seconds = 0.0;   // time for 60 dB of decay along the fitted line
+    double startSec = 0.0;  // where the curve first falls to the upper level
+    double endSec = 0.0;    // where it first falls to the lower level
 };
 
 // Decay time from the part of the curve between fromDb and toDb (both negative,

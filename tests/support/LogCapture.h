@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "ZtLog.h"
+#include "framework/ZtLog.h"
 
 class LogCapture
 {

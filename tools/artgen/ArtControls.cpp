@@ -8,7 +8,7 @@ namespace artgen
 {
 namespace
 {
-constexpr float kKnobStartDegrees = -150.0f; // knob at its minimum, clockwise from the top
+constexpr float kKnobStartDegrees = -150.0f;  // knob at its minimum, clockwise from the top
 constexpr float kKnobSweepDegrees = 300.0f;
 
 juce::Point<float> onCircle(juce::Point<float> centre, float radius, float radians)
@@ -128,8 +128,8 @@ void drawBarLamp(juce::Graphics& g, int width, juce::Colour colour, bool lit)
     const juce::Rectangle<float> bar(cx - 5.0f, 23.0f, 10.0f, 2.0f);
     if (lit)
     {
-        g.setGradientFill(juce::ColourGradient(colour.withAlpha(0.35f), cx, 24.0f, colour.withAlpha(0.0f),
-                                               cx + 9.0f, 24.0f, true));
+        g.setGradientFill(
+            juce::ColourGradient(colour.withAlpha(0.35f), cx, 24.0f, colour.withAlpha(0.0f), cx + 9.0f, 24.0f, true));
         g.fillRect(bar.expanded(6.0f, 3.0f));
     }
     g.setColour(lit ? colour : juce::Colour(0xff11171a));
@@ -170,14 +170,13 @@ void drawPowerIcon(juce::Graphics& g, juce::Point<float> c, juce::Colour ink, bo
     g.setColour(ink);
     g.strokePath(icon, stroke);
 }
-} // namespace
+}  // namespace
 
 juce::Image drawDial()
 {
     const int last = kArtFiles[kDial].frameCount() - 1;
-    return drawStrip(kDial, [last](juce::Graphics& g, int frame, int w, int h) {
-        drawKnob(g, w, h, (float) frame / (float) last);
-    });
+    return drawStrip(
+        kDial, [last](juce::Graphics& g, int frame, int w, int h) { drawKnob(g, w, h, (float) frame / (float) last); });
 }
 
 // Frame 0 at rest, 1 held down: a rounded square with a forward arrow.
@@ -232,8 +231,8 @@ juce::Image drawMeterSliderHandle()
         body.closeSubPath();
         g.setColour(juce::Colours::black.withAlpha(0.4f));
         g.fillPath(body, juce::AffineTransform::translation(0.0f, 1.0f));
-        g.setGradientFill(juce::ColourGradient(juce::Colour(0xffe4ebee), 0.0f, 2.5f, juce::Colour(0xff7f8c93),
-                                               0.0f, 11.5f, false));
+        g.setGradientFill(
+            juce::ColourGradient(juce::Colour(0xffe4ebee), 0.0f, 2.5f, juce::Colour(0xff7f8c93), 0.0f, 11.5f, false));
         g.fillPath(body);
         g.setColour(juce::Colour(0xff12181b));
         g.strokePath(body, juce::PathStrokeType(1.0f));
@@ -258,8 +257,8 @@ juce::Image drawDisplayHandle(int fileId)
         drawSoftShadow(g, c.translated(0.0f, 1.0f), 8.0f, 0.55f);
         g.setColour(juce::Colour(0xff0a0f12));
         g.fillEllipse(juce::Rectangle<float>(13.0f, 13.0f).withCentre(c));
-        g.setGradientFill(juce::ColourGradient(look.fill.brighter(0.35f), c.x, c.y - 5.0f, look.fill.darker(0.35f),
-                                               c.x, c.y + 5.0f, false));
+        g.setGradientFill(juce::ColourGradient(look.fill.brighter(0.35f), c.x, c.y - 5.0f, look.fill.darker(0.35f), c.x,
+                                               c.y + 5.0f, false));
         g.fillEllipse(juce::Rectangle<float>(11.0f, 11.0f).withCentre(c));
         g.setColour(juce::Colours::white.withAlpha(0.55f));
         g.drawEllipse(juce::Rectangle<float>(10.0f, 10.0f).withCentre(c), 0.8f);
@@ -274,8 +273,8 @@ juce::Image drawRedHandle()
     return drawStrip(kHandleRed, [](juce::Graphics& g, int frame, int, int) {
         const juce::Point<float> c { 7.0f, 7.0f };
         const auto core = frame == 0 ? juce::Colour(0xffff4b3e) : juce::Colour(0xffff8a7a);
-        g.setGradientFill(juce::ColourGradient(core.withAlpha(0.5f), c.x, c.y, core.withAlpha(0.0f), c.x + 7.0f, c.y,
-                                               true));
+        g.setGradientFill(
+            juce::ColourGradient(core.withAlpha(0.5f), c.x, c.y, core.withAlpha(0.0f), c.x + 7.0f, c.y, true));
         g.fillEllipse(juce::Rectangle<float>(14.0f, 14.0f).withCentre(c));
         g.setColour(juce::Colour(0xff1a0604));
         g.fillEllipse(juce::Rectangle<float>(10.0f, 10.0f).withCentre(c));
@@ -299,33 +298,33 @@ juce::Image drawMenuBarButton(int fileId)
         const float shift = down ? 1.0f : 0.0f;
         switch (fileId)
         {
-            case kBarBypass:
-                drawPowerIcon(g, { (float) w * 0.5f, 14.0f + shift }, barInk(down, lit, palette::amber), lit);
-                break;
-            case kBarUndo: drawBarText(g, "UNDO", w, barInk(down, false, {}), down); break;
-            case kBarCopy: drawBarText(g, "COPY", w, barInk(down, false, {}), down); break;
-            case kBarCacheA:
-            case kBarCacheB:
-                drawBarText(g, fileId == kBarCacheA ? "A" : "B", w, barInk(down, lit, palette::blue), down);
-                drawBarLamp(g, w, palette::blue, lit);
-                break;
-            case kBarPrevious:
-            case kBarNext:
-            {
-                const bool next = fileId == kBarNext;
-                const auto arrow = triangle({ next ? 13.5f : 7.5f, 14.5f + shift }, 6.0f, 4.5f, next);
-                g.setColour(juce::Colours::black.withAlpha(0.6f));
-                g.fillPath(arrow, juce::AffineTransform::translation(0.0f, 1.0f));
-                g.setColour(barInk(down, false, {}));
-                g.fillPath(arrow);
-                break;
-            }
-            case kBarPreset: drawBarText(g, "PRESET", w, barInk(down, false, {}), down); break;
-            case kBarTools: drawBarText(g, "TOOLS", w, barInk(down, false, {}), down); break;
-            default: break;
+        case kBarBypass:
+            drawPowerIcon(g, { (float) w * 0.5f, 14.0f + shift }, barInk(down, lit, palette::amber), lit);
+            break;
+        case kBarUndo: drawBarText(g, "UNDO", w, barInk(down, false, {}), down); break;
+        case kBarCopy: drawBarText(g, "COPY", w, barInk(down, false, {}), down); break;
+        case kBarCacheA:
+        case kBarCacheB:
+            drawBarText(g, fileId == kBarCacheA ? "A" : "B", w, barInk(down, lit, palette::blue), down);
+            drawBarLamp(g, w, palette::blue, lit);
+            break;
+        case kBarPrevious:
+        case kBarNext:
+        {
+            const bool next = fileId == kBarNext;
+            const auto arrow = triangle({ next ? 13.5f : 7.5f, 14.5f + shift }, 6.0f, 4.5f, next);
+            g.setColour(juce::Colours::black.withAlpha(0.6f));
+            g.fillPath(arrow, juce::AffineTransform::translation(0.0f, 1.0f));
+            g.setColour(barInk(down, false, {}));
+            g.fillPath(arrow);
+            break;
+        }
+        case kBarPreset: drawBarText(g, "PRESET", w, barInk(down, false, {}), down); break;
+        case kBarTools: drawBarText(g, "TOOLS", w, barInk(down, false, {}), down); break;
+        default: break;
         }
         if (fileId == kBarBypass)
             drawBarLamp(g, w, palette::amber, lit);
     });
 }
-} // namespace artgen
+}  // namespace artgen

@@ -26,8 +26,8 @@ juce::Colour colourAt(const ColourStop (&stops)[N], float at)
         return stops[0].colour;
     for (size_t i = 1; i < N; ++i)
         if (at <= stops[i].at)
-            return stops[i - 1].colour.interpolatedWith(
-                stops[i].colour, (at - stops[i - 1].at) / (stops[i].at - stops[i - 1].at));
+            return stops[i - 1].colour.interpolatedWith(stops[i].colour,
+                                                        (at - stops[i - 1].at) / (stops[i].at - stops[i - 1].at));
     return stops[N - 1].colour;
 }
 
@@ -59,9 +59,9 @@ juce::Image drawMeterBar(int width, int height, RowColour&& rowColour)
 }
 
 // Levels of the output scale: (position along the bar, dB).
-constexpr float kOutputScale[][2] = { { 0.0f, -96.0f }, { 1.0f / 7, -48.0f }, { 2.0f / 7, -24.0f },
-                                      { 3.0f / 7, -12.0f }, { 4.0f / 7, -6.0f }, { 5.0f / 7, -3.0f },
-                                      { 6.0f / 7, 0.0f }, { 1.0f, 3.0f } };
+constexpr float kOutputScale[][2] = { { 0.0f, -96.0f },     { 1.0f / 7, -48.0f }, { 2.0f / 7, -24.0f },
+                                      { 3.0f / 7, -12.0f }, { 4.0f / 7, -6.0f },  { 5.0f / 7, -3.0f },
+                                      { 6.0f / 7, 0.0f },   { 1.0f, 3.0f } };
 
 float outputLevelAt(float position)
 {
@@ -73,7 +73,7 @@ float outputLevelAt(float position)
         }
     return kOutputScale[std::size(kOutputScale) - 1][1];
 }
-} // namespace
+}  // namespace
 
 juce::Image drawDisplayFont(int fileId)
 {
@@ -94,7 +94,7 @@ juce::Image drawDisplayFont(int fileId)
         }
         // Centred on the cell less its last column, the column the next glyph
         // overlaps when the font is drawn with a spacing of -1.
-        const juce::String text = juce::String::charToString((juce::juce_wchar) (kFirstGlyph + i));
+        const juce::String text = juce::String::charToString((juce::juce_wchar)(kFirstGlyph + i));
         const int offset = juce::jmax(0, (cellWidth - 1 - font.glyph((char) (kFirstGlyph + i)).width) / 2);
         g.setColour(ink);
         font.drawText(g, text, cellX + offset, kGlyphTop);
@@ -109,8 +109,8 @@ juce::Image drawMeterImage(int fileId)
     {
         static const ColourStop stops[] = { { -96.0f, juce::Colour(0xff27b457) }, { -24.0f, juce::Colour(0xff4fdc6f) },
                                             { -12.0f, juce::Colour(0xff95ff9c) }, { -6.0f, juce::Colour(0xffe2f06a) },
-                                            { -3.0f, juce::Colour(0xffffc54d) }, { -0.01f, juce::Colour(0xffff8f3f) },
-                                            { 0.0f, juce::Colour(0xffff4a3d) }, { 3.0f, juce::Colour(0xffff3030) } };
+                                            { -3.0f, juce::Colour(0xffffc54d) },  { -0.01f, juce::Colour(0xffff8f3f) },
+                                            { 0.0f, juce::Colour(0xffff4a3d) },   { 3.0f, juce::Colour(0xffff3030) } };
         return drawMeterBar(f.width(), f.height(), [](float p) { return colourAt(stops, outputLevelAt(p)); });
     }
     if (fileId == kEnvInputMeter)
@@ -170,4 +170,4 @@ juce::Image drawEdrLabels()
         PixelFont::tiny().drawTextCentred(g, labels[frame], w / 2 + 1, 1);
     });
 }
-} // namespace artgen
+}  // namespace artgen

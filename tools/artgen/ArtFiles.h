@@ -13,9 +13,9 @@ namespace artgen
 {
 enum class ArtKind
 {
-    strip, // columns x rows frames of frameWidth x frameHeight
-    font,  // 95 glyph cells of the display-font width table side by side, one row
-    plain  // one picture
+    strip,  // columns x rows frames of frameWidth x frameHeight
+    font,   // 95 glyph cells of the display-font width table side by side, one row
+    plain   // one picture
 };
 
 struct ArtFile
@@ -121,10 +121,7 @@ static_assert(kArtFileCount == GuiImageFiles::kCount, "one row for every image t
 // The blue and red fonts are drawn with a spacing of -1: the last column of each
 // of their cells stays clear, so that neighbouring glyphs overlap on empty pixels.
 // The selection font fills its cells completely (inverse video).
-constexpr bool fontLeavesLastColumnClear(int fileId)
-{
-    return fileId == kFontBlue || fileId == kFontRed;
-}
+constexpr bool fontLeavesLastColumnClear(int fileId) { return fileId == kFontBlue || fileId == kFontRed; }
 
 // The id of a file name, -1 when the name is not one of the editor's images.
 inline int findArtFile(const char* name)
@@ -134,4 +131,4 @@ inline int findArtFile(const char* name)
             return id;
     return -1;
 }
-} // namespace artgen
+}  // namespace artgen

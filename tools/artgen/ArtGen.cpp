@@ -10,34 +10,34 @@ juce::Image drawArtFile(int fileId)
 {
     switch (fileId)
     {
-        case kDial: return drawDial();
-        case kSelectButton: return drawSelectButton();
-        case kEnableButton: return drawEnableButton();
-        case kFontBlue:
-        case kFontBlueNeg:
-        case kFontRed: return drawDisplayFont(fileId);
-        case kMeterSlider: return drawMeterSliderHandle();
-        case kTimeFactor: return drawTimeFactor();
-        case kTimeScale: return drawTimeScale();
-        case kPanel: return drawPanel();
-        case kHandleLow:
-        case kHandleMid:
-        case kHandleHigh: return drawDisplayHandle(fileId);
-        case kEdrLabels: return drawEdrLabels();
-        case kHandleRed: return drawRedHandle();
-        case kOutputMeter:
-        case kEnvInputMeter:
-        case kEnvLevelMeter: return drawMeterImage(fileId);
-        case kBarBypass:
-        case kBarUndo:
-        case kBarCopy:
-        case kBarCacheA:
-        case kBarCacheB:
-        case kBarPrevious:
-        case kBarNext:
-        case kBarPreset:
-        case kBarTools: return drawMenuBarButton(fileId);
-        default: return {};
+    case kDial: return drawDial();
+    case kSelectButton: return drawSelectButton();
+    case kEnableButton: return drawEnableButton();
+    case kFontBlue:
+    case kFontBlueNeg:
+    case kFontRed: return drawDisplayFont(fileId);
+    case kMeterSlider: return drawMeterSliderHandle();
+    case kTimeFactor: return drawTimeFactor();
+    case kTimeScale: return drawTimeScale();
+    case kPanel: return drawPanel();
+    case kHandleLow:
+    case kHandleMid:
+    case kHandleHigh: return drawDisplayHandle(fileId);
+    case kEdrLabels: return drawEdrLabels();
+    case kHandleRed: return drawRedHandle();
+    case kOutputMeter:
+    case kEnvInputMeter:
+    case kEnvLevelMeter: return drawMeterImage(fileId);
+    case kBarBypass:
+    case kBarUndo:
+    case kBarCopy:
+    case kBarCacheA:
+    case kBarCacheB:
+    case kBarPrevious:
+    case kBarNext:
+    case kBarPreset:
+    case kBarTools: return drawMenuBarButton(fileId);
+    default: return {};
     }
 }
 
@@ -50,27 +50,27 @@ juce::Image drawTestModeFile(int fileId)
     juce::Graphics g(image);
     switch (f.kind)
     {
-        case ArtKind::strip:
-            for (int i = 0; i < f.frameCount(); ++i)
-            {
-                g.setColour(frameColour(fileId, i));
-                g.fillRect(f.frameX(i), f.frameY(i), f.frameWidth, f.frameHeight);
-            }
-            break;
-        case ArtKind::font:
+    case ArtKind::strip:
+        for (int i = 0; i < f.frameCount(); ++i)
         {
-            const int clear = fontLeavesLastColumnClear(fileId) ? 1 : 0;
-            for (int i = 0; i < kGlyphCount; ++i)
-            {
-                g.setColour(frameColour(fileId, i));
-                g.fillRect(glyphCellX(i), 0, kGlyphWidths[(size_t) i] - clear, f.height());
-            }
-            break;
+            g.setColour(frameColour(fileId, i));
+            g.fillRect(f.frameX(i), f.frameY(i), f.frameWidth, f.frameHeight);
         }
-        case ArtKind::plain:
-            g.setColour(frameColour(fileId, 0));
-            g.fillAll();
-            break;
+        break;
+    case ArtKind::font:
+    {
+        const int clear = fontLeavesLastColumnClear(fileId) ? 1 : 0;
+        for (int i = 0; i < kGlyphCount; ++i)
+        {
+            g.setColour(frameColour(fileId, i));
+            g.fillRect(glyphCellX(i), 0, kGlyphWidths[(size_t) i] - clear, f.height());
+        }
+        break;
+    }
+    case ArtKind::plain:
+        g.setColour(frameColour(fileId, 0));
+        g.fillAll();
+        break;
     }
     return image;
 }
@@ -79,7 +79,7 @@ juce::MemoryBlock encodePng(const juce::Image& image)
 {
     juce::MemoryOutputStream out;
     juce::PNGImageFormat png;
-    if (! png.writeImageToStream(image, out))
+    if (!png.writeImageToStream(image, out))
         return {};
     return out.getMemoryBlock();
 }
@@ -87,7 +87,7 @@ juce::MemoryBlock encodePng(const juce::Image& image)
 bool writePng(const juce::Image& image, const juce::File& file)
 {
     const auto data = encodePng(image);
-    if (data.getSize() == 0 || ! file.replaceWithData(data.getData(), data.getSize()))
+    if (data.getSize() == 0 || !file.replaceWithData(data.getData(), data.getSize()))
     {
         std::fprintf(stderr, "cannot write %s\n", file.getFullPathName().toRawUTF8());
         return false;
@@ -97,7 +97,7 @@ bool writePng(const juce::Image& image, const juce::File& file)
 
 bool writeArtFiles(const juce::File& folder, bool testMode)
 {
-    if (! folder.createDirectory())
+    if (!folder.createDirectory())
     {
         std::fprintf(stderr, "cannot create folder %s\n", folder.getFullPathName().toRawUTF8());
         return false;
@@ -105,9 +105,9 @@ bool writeArtFiles(const juce::File& folder, bool testMode)
     for (int id = 0; id < kArtFileCount; ++id)
     {
         const auto image = testMode ? drawTestModeFile(id) : drawArtFile(id);
-        if (! writePng(image, folder.getChildFile(kArtFiles[(size_t) id].name)))
+        if (!writePng(image, folder.getChildFile(kArtFiles[(size_t) id].name)))
             return false;
     }
     return true;
 }
-} // namespace artgen
+}  // namespace artgen

@@ -42,4 +42,4 @@ juce::Image drawTimeScale();
 juce::Image drawEdrLabels();
 juce::Image drawMeterImage(int fileId);
 juce::Image drawPanel();
-} // namespace artgen
+}  // namespace artgen

@@ -12,38 +12,23 @@ namespace artgen
 {
 struct KnobPlace
 {
-    const char* name; // the parameter's name, the knob's legend
+    const char* name;  // the parameter's name, the knob's legend
     int x, y;
 };
 
 constexpr int kKnobWidth = 44;
 constexpr int kKnobHeight = 36;
-constexpr int kValueFieldHeight = 14; // the value field sits right below its knob
+constexpr int kValueFieldHeight = 14;  // the value field sits right below its knob
 
 constexpr std::array<KnobPlace, 23> kKnobs = { {
-    { "Env Thresh", 464, 190 },
-    { "Env Hold", 516, 190 },
-    { "Env Attack", 464, 258 },
-    { "Env Release", 516, 258 },
-    { "Dry Delay", 120, 342 },
-    { "ReflSize", 180, 342 },
-    { "Diffusion", 232, 342 },
-    { "EDamp LoFreq", 292, 342 },
-    { "EDamp LoGain", 344, 342 },
-    { "EDamp MidGain", 404, 342 },
-    { "EDamp HiFreq", 464, 342 },
-    { "EDamp HiGain", 516, 342 },
-    { "Wet Delay", 120, 436 },
-    { "Late Size", 180, 436 },
-    { "Late Decay", 232, 436 },
-    { "LDamp LoFreq", 292, 436 },
-    { "LDamp LoScale", 344, 436 },
-    { "LDamp MidScale", 404, 436 },
-    { "LDamp HiFreq", 464, 436 },
-    { "LDamp HiScale", 516, 436 },
-    { "Late Mix", 597, 289 },
-    { "Wet Mix", 597, 359 },
-    { "Output Gain", 597, 436 },
+    { "Env Thresh", 464, 190 },    { "Env Hold", 516, 190 },      { "Env Attack", 464, 258 },
+    { "Env Release", 516, 258 },   { "Dry Delay", 120, 342 },     { "ReflSize", 180, 342 },
+    { "Diffusion", 232, 342 },     { "EDamp LoFreq", 292, 342 },  { "EDamp LoGain", 344, 342 },
+    { "EDamp MidGain", 404, 342 }, { "EDamp HiFreq", 464, 342 },  { "EDamp HiGain", 516, 342 },
+    { "Wet Delay", 120, 436 },     { "Late Size", 180, 436 },     { "Late Decay", 232, 436 },
+    { "LDamp LoFreq", 292, 436 },  { "LDamp LoScale", 344, 436 }, { "LDamp MidScale", 404, 436 },
+    { "LDamp HiFreq", 464, 436 },  { "LDamp HiScale", 516, 436 }, { "Late Mix", 597, 289 },
+    { "Wet Mix", 597, 359 },       { "Output Gain", 597, 436 },
 } };
 
 inline juce::Rectangle<int> knobBounds(const KnobPlace& k) { return { k.x, k.y, kKnobWidth, kKnobHeight }; }
@@ -85,27 +70,27 @@ inline juce::Rectangle<int> dampPlot(juce::Rectangle<int> display) { return disp
 
 // The time-axis label's strip starts 8 pixels left of the display's time 0.
 constexpr int kTimeLabelOrigin = 8;
-} // namespace place
+}  // namespace place
 
 struct MenuBarPlace
 {
-    int fileId; // -1 for the preset name label
+    int fileId;  // -1 for the preset name label
     int x, y, width, height;
 };
 
 // Left to right; from the copy button on, each element overlaps its left
 // neighbour by one pixel, except the next button.
 constexpr std::array<MenuBarPlace, 10> kMenuBar = { {
-    { kBarBypass, 0, 0, 47, 30 },  // bypass
-    { kBarUndo, 47, 0, 41, 30 }, // undo
-    { kBarCopy, 87, 0, 41, 30 }, // copy
-    { kBarCacheA, 127, 0, 21, 30 }, // A
-    { kBarCacheB, 147, 0, 21, 30 }, // B
-    { kBarPrevious, 167, 0, 21, 30 }, // previous
-    { -1, 187, 6, 174, 18 }, // preset name
-    { kBarNext, 361, 0, 21, 30 }, // next
-    { kBarPreset, 381, 0, 41, 30 }, // preset menu
-    { kBarTools, 421, 0, 41, 30 }, // tools menu
+    { kBarBypass, 0, 0, 47, 30 },      // bypass
+    { kBarUndo, 47, 0, 41, 30 },       // undo
+    { kBarCopy, 87, 0, 41, 30 },       // copy
+    { kBarCacheA, 127, 0, 21, 30 },    // A
+    { kBarCacheB, 147, 0, 21, 30 },    // B
+    { kBarPrevious, 167, 0, 21, 30 },  // previous
+    { -1, 187, 6, 174, 18 },           // preset name
+    { kBarNext, 361, 0, 21, 30 },      // next
+    { kBarPreset, 381, 0, 41, 30 },    // preset menu
+    { kBarTools, 421, 0, 41, 30 },     // tools menu
 } };
 constexpr int kMenuBarEnd = 462;
-} // namespace artgen
+}  // namespace artgen

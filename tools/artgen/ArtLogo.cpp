@@ -35,8 +35,8 @@ juce::Image drawLogo()
         const juce::Rectangle<float> bar(std::round(firstX + pitch * (float) i), floorY - height, barWidth, height);
         g.setColour(colour.withAlpha(0.25f));
         g.fillRect(bar.expanded(1.0f, 1.0f).withBottom(floorY));
-        g.setGradientFill(juce::ColourGradient(colour, 0.0f, bar.getY(), colour.withMultipliedBrightness(0.7f), 0.0f,
-                                               floorY, false));
+        g.setGradientFill(
+            juce::ColourGradient(colour, 0.0f, bar.getY(), colour.withMultipliedBrightness(0.7f), 0.0f, floorY, false));
         g.fillRect(bar);
         g.setGradientFill(juce::ColourGradient(colour.withAlpha(0.28f), 0.0f, floorY + 2.0f, colour.withAlpha(0.0f),
                                                0.0f, floorY + 2.0f + height * 0.45f, false));
@@ -56,4 +56,4 @@ juce::Image drawLogo()
     tiny.drawTextCentred(g, line, kLogoWidth / 2, 101, 2);
     return image;
 }
-} // namespace artgen
+}  // namespace artgen

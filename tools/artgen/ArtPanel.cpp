@@ -31,7 +31,7 @@ void drawGrain(juce::Image& image, Rectangle<int> area)
         for (int x = area.getX(); x < area.getRight(); ++x)
         {
             state = state * 1664525u + 1013904223u;
-            const int delta = (int) (state >> 29) - 4; // -4 to 3
+            const int delta = (int) (state >> 29) - 4;  // -4 to 3
             if (delta == 0 || delta == -1)
                 continue;
             auto* p = data.getPixelPointer(x, y);
@@ -116,8 +116,8 @@ void drawTrough(juce::Graphics& g, Rectangle<int> bar)
 
 // Scale marks at evenly spaced positions up a bar: a tick beside it (none when
 // tickWidth is 0) and a label (none without labels).
-void drawScale(juce::Graphics& g, Rectangle<int> bar, const char* const* labels, int count, int tickX,
-               int tickWidth, int labelX, bool labelRight)
+void drawScale(juce::Graphics& g, Rectangle<int> bar, const char* const* labels, int count, int tickX, int tickWidth,
+               int labelX, bool labelRight)
 {
     const auto& font = PixelFont::tiny();
     for (int k = 0; k < count; ++k)
@@ -204,8 +204,8 @@ void drawDampingArea(juce::Graphics& g, Rectangle<int> display, const char* titl
     for (int i = 0; i < 3; ++i)
     {
         const int y = plot.getY() + 32 * i - 2;
-        drawEngraved(g, tiny, levels[i], plot.getX() - 3 - tiny.textWidth(levels[i]), juce::jlimit(plot.getY(), plot.getBottom() - 5, y),
-                     palette::legendDim);
+        drawEngraved(g, tiny, levels[i], plot.getX() - 3 - tiny.textWidth(levels[i]),
+                     juce::jlimit(plot.getY(), plot.getBottom() - 5, y), palette::legendDim);
     }
     const char* const freqs[] = { "100", "1K", "10K" };
     for (int i = 0; i < 3; ++i)
@@ -253,8 +253,10 @@ void drawOutputSection(juce::Graphics& g)
     drawWindow(g, place::peakTextL);
     drawWindow(g, place::peakTextR);
     const auto& tiny = PixelFont::tiny();
-    drawEngravedCentred(g, tiny, "L", place::peakTextL.getCentreX() + 1, place::peakTextL.getY() - 8, palette::legendDim);
-    drawEngravedCentred(g, tiny, "R", place::peakTextR.getCentreX() + 1, place::peakTextR.getY() - 8, palette::legendDim);
+    drawEngravedCentred(g, tiny, "L", place::peakTextL.getCentreX() + 1, place::peakTextL.getY() - 8,
+                        palette::legendDim);
+    drawEngravedCentred(g, tiny, "R", place::peakTextR.getCentreX() + 1, place::peakTextR.getY() - 8,
+                        palette::legendDim);
 }
 
 void drawChoiceField(juce::Graphics& g, Rectangle<int> field, const char* legend)
@@ -262,15 +264,15 @@ void drawChoiceField(juce::Graphics& g, Rectangle<int> field, const char* legend
     drawWindow(g, field);
     drawEngraved(g, PixelFont::regular(), legend, field.getX(), field.getY() - 11, palette::legend);
 }
-} // namespace
+}  // namespace
 
 juce::Image drawPanel()
 {
     auto image = blankImage(place::editor.getWidth(), place::editor.getHeight());
     {
         juce::Graphics g(image);
-        g.setGradientFill(juce::ColourGradient(kPanelTop, 0.0f, 0.0f, kPanelBottom, 0.0f,
-                                               (float) place::editor.getHeight(), false));
+        g.setGradientFill(
+            juce::ColourGradient(kPanelTop, 0.0f, 0.0f, kPanelBottom, 0.0f, (float) place::editor.getHeight(), false));
         g.fillRect(place::editor);
     }
     drawGrain(image, place::editor);
@@ -310,4 +312,4 @@ juce::Image drawPanel()
     drawHeading(g, "LATE DAMPING", 426, kLatePlate.getY());
     return image;
 }
-} // namespace artgen
+}  // namespace artgen

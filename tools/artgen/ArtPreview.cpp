@@ -32,10 +32,7 @@ void drawFrame(juce::Graphics& g, const Images& images, int fileId, int frame, R
                 f.frameY(frame), f.frameWidth, f.frameHeight);
 }
 
-int glyphOf(char c)
-{
-    return juce::jlimit(0, kGlyphCount - 1, (int) (signed char) c - kFirstGlyph);
-}
+int glyphOf(char c) { return juce::jlimit(0, kGlyphCount - 1, (int) (signed char) c - kFirstGlyph); }
 
 int fontTextWidth(const juce::String& text, int spacing)
 {
@@ -56,8 +53,8 @@ void drawFontText(juce::Graphics& g, const Images& images, int fontId, const juc
     {
         const int k = glyphOf((char) text[i]);
         const int id = i >= selStart && i < selEnd ? kFontBlueNeg : fontId;
-        g.drawImage(images[id], x, y, kGlyphWidths[(size_t) k], kFontHeight, glyphCellX(k), 0,
-                    kGlyphWidths[(size_t) k], kFontHeight);
+        g.drawImage(images[id], x, y, kGlyphWidths[(size_t) k], kFontHeight, glyphCellX(k), 0, kGlyphWidths[(size_t) k],
+                    kFontHeight);
         x += kGlyphWidths[(size_t) k] + spacing;
     }
 }
@@ -196,7 +193,7 @@ void drawDecayDisplay(juce::Graphics& g, const Images& images)
     for (int m = 0; m <= 3; ++m)
         label(16 + m, cam.project(26.0f * m, 0, 80), -8, -13);
 
-    static const juce::uint8 rgb[10][3] = { { 0, 198, 49 },   { 0, 198, 49 },   { 0, 217, 49 },  { 22, 236, 143 },
+    static const juce::uint8 rgb[10][3] = { { 0, 198, 49 },   { 0, 198, 49 },   { 0, 217, 49 },   { 22, 236, 143 },
                                             { 33, 255, 219 }, { 33, 232, 255 }, { 33, 194, 255 }, { 33, 157, 255 },
                                             { 33, 120, 255 }, { 33, 83, 255 } };
     const float decay[10] = { 3.2f, 3.0f, 2.9f, 2.7f, 2.5f, 2.3f, 2.0f, 1.6f, 1.2f, 0.8f };
@@ -237,7 +234,7 @@ void drawTimeDisplay(juce::Graphics& g)
     g.setColour(palette::green);
     g.drawLine(d, h + y, d + r, y, 1.5f);
     g.drawLine(d + r, y, d + k, h + y, 1.5f);
-    const float taps[][2] = { { 0.000f, -4 }, { 0.004f, -6 }, { 0.009f, -5 }, { 0.013f, -9 }, { 0.019f, -8 },
+    const float taps[][2] = { { 0.000f, -4 },  { 0.004f, -6 },  { 0.009f, -5 },  { 0.013f, -9 },  { 0.019f, -8 },
                               { 0.026f, -12 }, { 0.031f, -11 }, { 0.040f, -15 }, { 0.052f, -17 }, { 0.063f, -21 } };
     for (const auto& tap : taps)
     {
@@ -287,7 +284,7 @@ void drawDampingDisplay(juce::Graphics& g, const Images& images, Rectangle<int> 
         g.drawImageAt(images[kHandleLow + i], x - 8, y - 8);
     }
 }
-} // namespace
+}  // namespace
 
 juce::Image drawPreview()
 {
@@ -302,10 +299,12 @@ juce::Image drawPreview()
                       { item.x, item.y, item.width, item.height });
     drawFontText(g, images, kFontBlue, "Default", { 187, 6, 174, 18 }, -1);
 
-    static const int frames[23] = { 52, 20, 8, 60, 0, 65, 33, 57, 130, 130, 72, 130, 0, 65, 45, 57, 65, 65, 72, 65, 65, 65, 65 };
-    static const char* const texts[23] = { "-36.0 dB", "50 ms", "1.0 ms", "250 ms", "0 ms", "1.00", "0.00", "200 Hz",
-                                           "0.0 dB", "0.0 dB", "2000 Hz", "0.0 dB", "0 ms", "1.00", "2.50 s", "200 Hz",
-                                           "1.00", "1.00", "2000 Hz", "1.00", "50 %", "50 %", "0.0 dB" };
+    static const int frames[23] = { 52, 20, 8,  60, 0,  65, 33, 57, 130, 130, 72, 130,
+                                    0,  65, 45, 57, 65, 65, 72, 65, 65,  65,  65 };
+    static const char* const texts[23] = { "-36.0 dB", "50 ms",  "1.0 ms", "250 ms", "0 ms",    "1.00",
+                                           "0.00",     "200 Hz", "0.0 dB", "0.0 dB", "2000 Hz", "0.0 dB",
+                                           "0 ms",     "1.00",   "2.50 s", "200 Hz", "1.00",    "1.00",
+                                           "2000 Hz",  "1.00",   "50 %",   "50 %",   "0.0 dB" };
     for (size_t i = 0; i < kKnobs.size(); ++i)
     {
         drawFrame(g, images, kDial, frames[i], knobBounds(kKnobs[i]));
@@ -345,4 +344,4 @@ juce::Image drawPreview()
                   pad.getY() + 7 + (int) (62 * 0.4f) - 7);
     return image;
 }
-} // namespace artgen
+}  // namespace artgen

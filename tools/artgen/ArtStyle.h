@@ -13,21 +13,21 @@ namespace artgen
 namespace palette
 {
 const juce::Colour slate { 0xff323e44 };       // panel, About and preset windows
-const juce::Colour plate { 0xff2b353a };        // raised section plates
-const juce::Colour windowFill { 0xff0b1114 };   // display windows, troughs
+const juce::Colour plate { 0xff2b353a };       // raised section plates
+const juce::Colour windowFill { 0xff0b1114 };  // display windows, troughs
 const juce::Colour windowGrid { 0xff1d2a31 };
 const juce::Colour windowGridMajor { 0xff2a3b45 };
-const juce::Colour green { 0xff95ff9c };        // curves and the late response
-const juce::Colour blue { 0xff95cdff };         // display text, outer grid lines
+const juce::Colour green { 0xff95ff9c };  // curves and the late response
+const juce::Colour blue { 0xff95cdff };   // display text, outer grid lines
 const juce::Colour blueDeep { 0xff2d6fb3 };
-const juce::Colour blueInk { 0xff0a1a2a };      // glyphs of the selection font
-const juce::Colour red { 0xffff5f57 };          // peak readout over 0 dB
+const juce::Colour blueInk { 0xff0a1a2a };  // glyphs of the selection font
+const juce::Colour red { 0xffff5f57 };      // peak readout over 0 dB
 const juce::Colour amber { 0xffffb347 };
-const juce::Colour legend { 0xffc4ced4 };       // knob legends
-const juce::Colour legendDim { 0xff7d8b93 };    // group prefixes, scales
+const juce::Colour legend { 0xffc4ced4 };     // knob legends
+const juce::Colour legendDim { 0xff7d8b93 };  // group prefixes, scales
 const juce::Colour heading { 0xff95cdff };
 const juce::Colour black { 0xff000000 };
-} // namespace palette
+}  // namespace palette
 
 // A sunken window: a dark field with a shadow along its top and left edges and a
 // faint highlight along the bottom, the look of every display and text field.
@@ -44,10 +44,10 @@ void drawButtonFace(juce::Graphics& g, juce::Rectangle<float> area, float corner
 void drawLamp(juce::Graphics& g, juce::Point<float> centre, float radius, juce::Colour colour, bool lit);
 
 // Text of a pixel font with a one-pixel dark shadow below it, for legends on the panel.
-void drawEngraved(juce::Graphics& g, const PixelFont& font, const juce::String& text, int x, int y,
-                  juce::Colour colour, int tracking = 1);
-void drawEngravedCentred(juce::Graphics& g, const PixelFont& font, const juce::String& text, int centreX,
-                         int y, juce::Colour colour, int tracking = 1);
+void drawEngraved(juce::Graphics& g, const PixelFont& font, const juce::String& text, int x, int y, juce::Colour colour,
+                  int tracking = 1);
+void drawEngravedCentred(juce::Graphics& g, const PixelFont& font, const juce::String& text, int centreX, int y,
+                         juce::Colour colour, int tracking = 1);
 
 // "CALDRINE 6" in the legend font magnified `scale` times, the 6 in the display
 // blue, `gap` pixels after the name; a dark shadow `shadow` below and right.
@@ -74,4 +74,4 @@ juce::Image drawStrip(int fileId, DrawFrame&& draw)
     }
     return image;
 }
-} // namespace artgen
+}  // namespace artgen

@@ -20,14 +20,14 @@ namespace artgen
 {
 constexpr juce::uint8 testModeCheckByte(int fileId, int index)
 {
-    return (juce::uint8) ((index * 37 + fileId * 101 + 0x5a) & 0xff);
+    return (juce::uint8)((index * 37 + fileId * 101 + 0x5a) & 0xff);
 }
 
 inline juce::Colour frameColour(int fileId, int index)
 {
     jassert(fileId >= 0 && fileId < 128 && index >= 0 && index < 256);
-    return juce::Colour((juce::uint8) (0x80 + fileId), (juce::uint8) index,
-                        testModeCheckByte(fileId, index), (juce::uint8) 0xff);
+    return juce::Colour((juce::uint8)(0x80 + fileId), (juce::uint8) index, testModeCheckByte(fileId, index),
+                        (juce::uint8) 0xff);
 }
 
 inline bool isTestModeColour(juce::Colour c)
@@ -38,14 +38,8 @@ inline bool isTestModeColour(juce::Colour c)
 }
 
 // The frame or glyph index that a test-mode pixel names, -1 for any other pixel.
-inline int decodeFrameIndex(juce::Colour c)
-{
-    return isTestModeColour(c) ? (int) c.getGreen() : -1;
-}
+inline int decodeFrameIndex(juce::Colour c) { return isTestModeColour(c) ? (int) c.getGreen() : -1; }
 
 // The id of the file (ArtFileId) that a test-mode pixel comes from, -1 for any other.
-inline int decodeFileId(juce::Colour c)
-{
-    return isTestModeColour(c) ? c.getRed() - 0x80 : -1;
-}
-} // namespace artgen
+inline int decodeFileId(juce::Colour c) { return isTestModeColour(c) ? c.getRed() - 0x80 : -1; }
+}  // namespace artgen

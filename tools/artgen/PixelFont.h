@@ -20,8 +20,8 @@ struct GlyphSource
 
 struct PixelGlyph
 {
-    int width = 0;                    // columns holding pixels
-    std::array<std::uint16_t, 9> rows {}; // bit c set: pixel in column c from the left
+    int width = 0;                         // columns holding pixels
+    std::array<std::uint16_t, 9> rows {};  // bit c set: pixel in column c from the left
 };
 
 class PixelFont
@@ -55,4 +55,4 @@ private:
     int capRows;
     int allRows;
 };
-} // namespace artgen
+}  // namespace artgen

@@ -19,7 +19,7 @@ juce::File argumentFile(const char* arg)
 {
     return juce::File::getCurrentWorkingDirectory().getChildFile(juce::String::fromUTF8(arg));
 }
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

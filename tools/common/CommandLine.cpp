@@ -45,7 +45,10 @@ Change ParseAssignment(const std::string& option, const std::string& whole, cons
     return c;
 }
 
-uint32_t Read32(const unsigned char* p) { return (uint32_t) p[0] | (uint32_t) p[1] << 8 | (uint32_t) p[2] << 16 | (uint32_t) p[3] << 24; }
+uint32_t Read32(const unsigned char* p)
+{
+    return (uint32_t) p[0] | (uint32_t) p[1] << 8 | (uint32_t) p[2] << 16 | (uint32_t) p[3] << 24;
+}
 
 // The RIFF chunk list of a WAV file: "" when sound, else what is wrong.
 std::string CheckChunks(const juce::File& file)
@@ -198,7 +201,8 @@ Options Parse(int argc, char** argv, int first, const std::vector<std::string>& 
             for (;;)
             {
                 const size_t comma = value.find(',', start);
-                const std::string item = value.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+                const std::string item =
+                    value.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
                 uint64_t frames = 0;
                 if (!ParseCount(item, frames) || frames < 1 || frames > kMaxBlock)
                     BadInput("--block " + value + ": block sizes must be whole numbers of frames, 1 to " +
@@ -257,8 +261,7 @@ std::vector<Change> InApplyOrder(const std::vector<Change>& changes)
 }
 
 void RunBlocks(int64_t total, const std::vector<unsigned>& blocks, const std::vector<Change>& ordered,
-               const std::function<void(const Change&)>& apply,
-               const std::function<void(int64_t, unsigned)>& process)
+               const std::function<void(const Change&)>& apply, const std::function<void(int64_t, unsigned)>& process)
 {
     size_t next = 0;
     size_t cycle = 0;

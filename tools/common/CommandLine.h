@@ -44,8 +44,8 @@ struct Change
     bool timed = false;
     uint64_t frame = 0;  // on the output timeline; 0 for --set
     int index = 0;
-    std::string value;   // V as given
-    std::string text;    // the argument, for messages
+    std::string value;  // V as given
+    std::string text;   // the argument, for messages
 };
 
 struct Options

@@ -57,7 +57,8 @@ bool HostPlugin::Load(const juce::String& bundlePath, double sampleRate, int blo
     const juce::File bundle(bundlePath);
     if (bundle.isDirectory())
     {
-        const juce::File module = bundle.getChildFile("Contents").getChildFile("x86-win").getChildFile(bundle.getFileName());
+        const juce::File module =
+            bundle.getChildFile("Contents").getChildFile("x86-win").getChildFile(bundle.getFileName());
         if (module.existsAsFile())
             modulePath = module.getFullPathName();
     }
@@ -132,7 +133,8 @@ bool HostPlugin::SetLayout(int inputChannels, int outputChannels)
 Steinberg::Vst::IComponent* HostPlugin::Component()
 {
     Steinberg::Vst::IComponent* component = nullptr;
-    ComponentAccess access([&](const juce::ExtensionsVisitor::VST3Client& client) { component = client.getIComponentPtr(); });
+    ComponentAccess access(
+        [&](const juce::ExtensionsVisitor::VST3Client& client) { component = client.getIComponentPtr(); });
     instance->getExtensions(access);
     return component;
 }

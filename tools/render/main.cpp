@@ -17,7 +17,7 @@
 
 #include "CommandLine.h"
 #include "FactoryPresets.h"
-#include "ZtCDC.h"
+#include "reverb/ZtCDC.h"
 
 namespace
 {
@@ -112,9 +112,7 @@ int main(int argc, char** argv)
     bool ok = true;
     cli::RunBlocks(
         total, opt.blocks, changes,
-        [&](const cli::Change& c) {
-            wrapper.GetParam(c.index)->SetValue(values[(size_t) (&c - changes.data())]);
-        },
+        [&](const cli::Change& c) { wrapper.GetParam(c.index)->SetValue(values[(size_t) (&c - changes.data())]); },
         [&](int64_t pos, unsigned n) {
             buffer.clear();
             if (pos < in.frames)

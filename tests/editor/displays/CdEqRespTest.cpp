@@ -9,7 +9,7 @@
 #include "EditorHarness.h"
 #include "ParamEditIFace.h"
 #include "ProcessorRig.h"
-#include "ZtCDC.h"
+#include "reverb/ZtCDC.h"
 
 namespace
 {
@@ -47,8 +47,11 @@ public:
     bool editing = false;
 };
 
-const Params kEarlyAtSpots = {{kCdEDampLoFreq, 200.0f}, {kCdEDampLoGain, 0.0f}, {kCdEDampMidGain, 0.0f},
-                              {kCdEDampHiFreq, 2000.0f}, {kCdEDampHiGain, 0.0f}};
+const Params kEarlyAtSpots = { { kCdEDampLoFreq, 200.0f },
+                               { kCdEDampLoGain, 0.0f },
+                               { kCdEDampMidGain, 0.0f },
+                               { kCdEDampHiFreq, 2000.0f },
+                               { kCdEDampHiGain, 0.0f } };
 
 template <typename Display>
 struct Shown : ShownDisplay<Display>
@@ -69,14 +72,14 @@ struct EarlyDrag
     }
     ~EarlyDrag() { processor->setParamEditIFace(nullptr); }
 
-    ScopedGuiImageFolder folder{BuiltTestModeGuiImages()};
+    ScopedGuiImageFolder folder { BuiltTestModeGuiImages() };
     std::unique_ptr<Cd6Processor> processor;
     EditCounter edits;
     std::unique_ptr<Shown<CdEqEarlyResp>> shown;
     std::unique_ptr<HostRecorder> host;
 };
 
-juce::Rectangle<int> HandleAt(int x, int y) { return {x - 8, y - 8, 16, 16}; }
+juce::Rectangle<int> HandleAt(int x, int y) { return { x - 8, y - 8, 16, 16 }; }
 
 }  // namespace
 
@@ -85,8 +88,11 @@ TEST(CdEqRespWindow, HandlesSitAt200And640And2000Hz)
     ScopedGuiImageFolder folder(BuiltTestModeGuiImages());
     auto processor = MakePreparedProcessor();
     SetPlain(*processor, kEarlyAtSpots);
-    SetPlain(*processor, {{kCdLDampLoFreq, 200.0f}, {kCdLDampLoScale, 1.0f}, {kCdLDampMidScale, 1.0f},
-                          {kCdLDampHiFreq, 2000.0f}, {kCdLDampHiScale, 1.0f}});
+    SetPlain(*processor, { { kCdLDampLoFreq, 200.0f },
+                           { kCdLDampLoScale, 1.0f },
+                           { kCdLDampMidScale, 1.0f },
+                           { kCdLDampHiFreq, 2000.0f },
+                           { kCdLDampHiScale, 1.0f } });
 
     Shown<CdEqEarlyResp> early(*processor);
     SavePng(early.shot, "eq-early-testmode");
@@ -103,12 +109,12 @@ TEST(CdEqRespWindow, HandlesSitAt200And640And2000Hz)
         int x, y;
     };
     const Case cases[] = {
-        {"early low at 200 Hz, 0 dB", early.shot, early.display, 0, artgen::kHandleLow, 42, 10},
-        {"early mid at 640 Hz, 0 dB", early.shot, early.display, 1, artgen::kHandleMid, 58, 10},
-        {"early high at 2000 Hz, 0 dB", early.shot, early.display, 2, artgen::kHandleHigh, 74, 10},
-        {"late low, factor 1 in the middle", late.shot, late.display, 0, artgen::kHandleLow, 42, 42},
-        {"late mid", late.shot, late.display, 1, artgen::kHandleMid, 58, 42},
-        {"late high", late.shot, late.display, 2, artgen::kHandleHigh, 74, 42},
+        { "early low at 200 Hz, 0 dB", early.shot, early.display, 0, artgen::kHandleLow, 42, 10 },
+        { "early mid at 640 Hz, 0 dB", early.shot, early.display, 1, artgen::kHandleMid, 58, 10 },
+        { "early high at 2000 Hz, 0 dB", early.shot, early.display, 2, artgen::kHandleHigh, 74, 10 },
+        { "late low, factor 1 in the middle", late.shot, late.display, 0, artgen::kHandleLow, 42, 42 },
+        { "late mid", late.shot, late.display, 1, artgen::kHandleMid, 58, 42 },
+        { "late high", late.shot, late.display, 2, artgen::kHandleHigh, 74, 42 },
     };
     for (const Case& c : cases)
     {
@@ -130,12 +136,24 @@ TEST(CdEqRespWindow, DraggingAHandleWritesFrequencyThenValueInOneGesture)
     };
     const Case cases[] = {
         // Half the width is 20 x 1000^0.5 Hz, half the height -12 dB.
-        {"low handle to the plot's centre", {42, 10}, {58, 42}, {kCdEDampLoFreq, kCdEDampLoGain}, {632.456f, -12.0f}},
+        { "low handle to the plot's centre",
+          { 42, 10 },
+          { 58, 42 },
+          { kCdEDampLoFreq, kCdEDampLoGain },
+          { 632.456f, -12.0f } },
         // Up to 20000 Hz asked, the low band ends at 640 Hz; below the plot -24 dB.
-        {"low handle past the right edge", {42, 10}, {115, 83}, {kCdEDampLoFreq, kCdEDampLoGain}, {640.0f, -24.0f}},
+        { "low handle past the right edge",
+          { 42, 10 },
+          { 115, 83 },
+          { kCdEDampLoFreq, kCdEDampLoGain },
+          { 640.0f, -24.0f } },
         // The mid handle has no frequency; a press 3 pixels off the centre keeps that offset.
-        {"mid handle, pressed off centre", {61, 13}, {61, 29}, {kCdEDampMidGain}, {-6.0f}},
-        {"high handle to the left edge", {74, 10}, {10, 26}, {kCdEDampHiFreq, kCdEDampHiGain}, {640.0f, -6.0f}},
+        { "mid handle, pressed off centre", { 61, 13 }, { 61, 29 }, { kCdEDampMidGain }, { -6.0f } },
+        { "high handle to the left edge",
+          { 74, 10 },
+          { 10, 26 },
+          { kCdEDampHiFreq, kCdEDampHiGain },
+          { 640.0f, -6.0f } },
     };
     for (const Case& c : cases)
     {
@@ -167,7 +185,8 @@ TEST(CdEqRespWindow, DraggingAHandleWritesFrequencyThenValueInOneGesture)
             for (int p : c.params)
             {
                 ASSERT_LT(at, heard.size()) << c.what;
-                EXPECT_EQ(heard[at++].rfind("change " + std::to_string(p) + " ", 0), 0u) << c.what << " " << heard[at - 1];
+                EXPECT_EQ(heard[at++].rfind("change " + std::to_string(p) + " ", 0), 0u)
+                    << c.what << " " << heard[at - 1];
             }
         std::vector<std::string> ends;
         for (int p : c.params)
@@ -185,13 +204,13 @@ TEST(CdEqRespWindow, APressBesideEveryHandleBeginsAndEndsNothing)
     auto& shown = *rig.shown;
 
     // (42, 18) is just past the low handle's lower reach (its range ends before y + 8).
-    for (const juce::Point<float> press : {juce::Point<float>(42, 18), juce::Point<float>(58, 60),
-                                           juce::Point<float>(100, 2)})
+    for (const juce::Point<float> press :
+         { juce::Point<float>(42, 18), juce::Point<float>(58, 60), juce::Point<float>(100, 2) })
     {
         shown.window->PressMouse(press);
         EXPECT_FALSE(shown.display.isDragging());
-        shown.window->DragMouse({20, 70});
-        shown.window->ReleaseMouse({20, 70});
+        shown.window->DragMouse({ 20, 70 });
+        shown.window->ReleaseMouse({ 20, 70 });
     }
     EXPECT_TRUE(rig.host->Describe().empty());
     EXPECT_FLOAT_EQ(rig.processor->getParamPlainValue(kCdEDampLoFreq), 200.0f);
@@ -218,7 +237,7 @@ TEST(CdEqRespWindow, At32kHzOnlyGridPointsBelowNyquistAreDrawn)
     EXPECT_FALSE(filled(10 + 93));
     EXPECT_FALSE(filled(10 + 95));
     // The curve stops with the fill: nothing right of it on its row.
-    EXPECT_EQ(CountMatching(shown.shot, [](juce::Colour c) { return c.getGreen() > 0x50; }, {10 + 94, 0, 22, 84}), 0);
+    EXPECT_EQ(CountMatching(shown.shot, [](juce::Colour c) { return c.getGreen() > 0x50; }, { 10 + 94, 0, 22, 84 }), 0);
 
     // The host switches to 44.1 kHz: the next paint rebuilds the grid and draws all 96.
     Prepare(*processor, 44100.0);
@@ -235,12 +254,12 @@ TEST(CdEqRespWindow, ResponseAtTheAxisFloorFillsNoColumn)
     // -24 dB everywhere: the curve runs along the plot's bottom edge and no column has a height.
     ScopedGuiImageFolder folder(BuiltTestModeGuiImages());
     auto processor = MakePreparedProcessor();
-    SetPlain(*processor, {{kCdEDampLoGain, -24.0f}, {kCdEDampMidGain, -24.0f}, {kCdEDampHiGain, -24.0f}});
+    SetPlain(*processor, { { kCdEDampLoGain, -24.0f }, { kCdEDampMidGain, -24.0f }, { kCdEDampHiGain, -24.0f } });
     Shown<CdEqEarlyResp> shown(*processor);
     for (int i = 0; i < 96; ++i)
         EXPECT_LE(shown.display.getResponse()[i], -23.9f) << i;
     // Above the curve and the handles (from y = 66 down) nothing is drawn.
-    EXPECT_EQ(CountMatching(shown.shot, [](juce::Colour c) { return c != kGoldenBackdrop; }, {10, 10, 96, 56}), 0);
+    EXPECT_EQ(CountMatching(shown.shot, [](juce::Colour c) { return c != kGoldenBackdrop; }, { 10, 10, 96, 56 }), 0);
 }
 
 TEST(CdEqRespWindow, GoldenImagesOfBothCurves)
@@ -252,14 +271,22 @@ TEST(CdEqRespWindow, GoldenImagesOfBothCurves)
         Params values;
     };
     const Setting settings[] = {
-        {"eq-early-default", false, {}},
-        {"eq-early-shaped", false,
-         {{kCdEDampLoFreq, 100.0f}, {kCdEDampLoGain, -18.0f}, {kCdEDampMidGain, -3.0f}, {kCdEDampHiFreq, 5000.0f},
-          {kCdEDampHiGain, -20.0f}}},
-        {"eq-late-default", true, {}},
-        {"eq-late-shaped", true,
-         {{kCdLDampLoFreq, 300.0f}, {kCdLDampLoScale, 2.5f}, {kCdLDampMidScale, 1.2f}, {kCdLDampHiFreq, 3000.0f},
-          {kCdLDampHiScale, 0.3f}}},
+        { "eq-early-default", false, {} },
+        { "eq-early-shaped",
+          false,
+          { { kCdEDampLoFreq, 100.0f },
+            { kCdEDampLoGain, -18.0f },
+            { kCdEDampMidGain, -3.0f },
+            { kCdEDampHiFreq, 5000.0f },
+            { kCdEDampHiGain, -20.0f } } },
+        { "eq-late-default", true, {} },
+        { "eq-late-shaped",
+          true,
+          { { kCdLDampLoFreq, 300.0f },
+            { kCdLDampLoScale, 2.5f },
+            { kCdLDampMidScale, 1.2f },
+            { kCdLDampHiFreq, 3000.0f },
+            { kCdLDampHiScale, 0.3f } } },
     };
     for (const Setting& s : settings)
     {
@@ -269,12 +296,12 @@ TEST(CdEqRespWindow, GoldenImagesOfBothCurves)
         if (s.late)
         {
             ExpectMatchesGolden(Shown<CdEqLateResp>(*processor).shot, s.name);
-            SavePanelView<CdEqLateResp>(*processor, {28, 228, 116, 84}, s.name);
+            SavePanelView<CdEqLateResp>(*processor, { 28, 228, 116, 84 }, s.name);
         }
         else
         {
             ExpectMatchesGolden(Shown<CdEqEarlyResp>(*processor).shot, s.name);
-            SavePanelView<CdEqEarlyResp>(*processor, {28, 139, 116, 84}, s.name);
+            SavePanelView<CdEqEarlyResp>(*processor, { 28, 139, 116, 84 }, s.name);
         }
     }
 }

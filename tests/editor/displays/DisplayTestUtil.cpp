@@ -81,8 +81,9 @@ int CountMatching(const juce::Image& image, const std::function<bool(juce::Colou
 
 std::function<bool(juce::Colour)> IsTestModePixel(int file, int frame)
 {
-    return [file, frame](juce::Colour c)
-    { return artgen::decodeFileId(c) == file && (frame < 0 || artgen::decodeFrameIndex(c) == frame); };
+    return [file, frame](juce::Colour c) {
+        return artgen::decodeFileId(c) == file && (frame < 0 || artgen::decodeFrameIndex(c) == frame);
+    };
 }
 
 std::function<bool(juce::Colour)> IsColour(juce::Colour want)
@@ -92,10 +93,11 @@ std::function<bool(juce::Colour)> IsColour(juce::Colour want)
 
 std::function<bool(juce::Colour)> IsNear(juce::Colour want, int tolerance)
 {
-    return [want, tolerance](juce::Colour c)
-    {
-        return std::abs(c.getRed() - want.getRed()) <= tolerance && std::abs(c.getGreen() - want.getGreen()) <= tolerance &&
-               std::abs(c.getBlue() - want.getBlue()) <= tolerance && std::abs(c.getAlpha() - want.getAlpha()) <= tolerance;
+    return [want, tolerance](juce::Colour c) {
+        return std::abs(c.getRed() - want.getRed()) <= tolerance &&
+               std::abs(c.getGreen() - want.getGreen()) <= tolerance &&
+               std::abs(c.getBlue() - want.getBlue()) <= tolerance &&
+               std::abs(c.getAlpha() - want.getAlpha()) <= tolerance;
     };
 }
 
@@ -113,8 +115,7 @@ void ExpectMatchesGolden(const juce::Image& image, const juce::String& name)
         return;
     }
     const juce::Image want = juce::ImageFileFormat::loadFrom(golden);
-    ASSERT_TRUE(want.isValid()) << "no golden " << golden.getFullPathName()
-                                << " (CALDRINE_UPDATE_GOLDENS=1 writes it)";
+    ASSERT_TRUE(want.isValid()) << "no golden " << golden.getFullPathName() << " (CALDRINE_UPDATE_GOLDENS=1 writes it)";
     ASSERT_EQ(want.getBounds(), image.getBounds()) << name;
 
     juce::Image diff(juce::Image::ARGB, image.getWidth(), image.getHeight(), true);
@@ -124,8 +125,8 @@ void ExpectMatchesGolden(const juce::Image& image, const juce::String& name)
         {
             const juce::Colour a = image.getPixelAt(x, y);
             const juce::Colour b = want.getPixelAt(x, y);
-            const int d = std::max({std::abs(a.getRed() - b.getRed()), std::abs(a.getGreen() - b.getGreen()),
-                                    std::abs(a.getBlue() - b.getBlue()), std::abs(a.getAlpha() - b.getAlpha())});
+            const int d = std::max({ std::abs(a.getRed() - b.getRed()), std::abs(a.getGreen() - b.getGreen()),
+                                     std::abs(a.getBlue() - b.getBlue()), std::abs(a.getAlpha() - b.getAlpha()) });
             if (d > kChannelTolerance)
             {
                 ++differing;

@@ -31,7 +31,7 @@ private:
 };
 
 // The plain backdrop of the golden images: darker than every colour the displays draw.
-inline const juce::Colour kGoldenBackdrop{0xff202428};
+inline const juce::Colour kGoldenBackdrop { 0xff202428 };
 
 // A display of the given size on the plain backdrop in its own window on the
 // desktop, set up by setUp and then painted once (so that it has drawn its
@@ -39,8 +39,7 @@ inline const juce::Colour kGoldenBackdrop{0xff202428};
 template <typename Display>
 struct ShownDisplay
 {
-    ShownDisplay(Cd6Processor& p, int width, int height, const std::function<void(Display&)>& setUp = {})
-        : display(&p)
+    ShownDisplay(Cd6Processor& p, int width, int height, const std::function<void(Display&)>& setUp = {}) : display(&p)
     {
         display.setSize(width, height);
         if (setUp)
@@ -52,7 +51,7 @@ struct ShownDisplay
     juce::Image Snapshot() { return shot = window->Snapshot(); }
 
     Display display;
-    DisplayBackdrop backdrop{display, kGoldenBackdrop};
+    DisplayBackdrop backdrop { display, kGoldenBackdrop };
     std::unique_ptr<DesktopWindow> window;
     juce::Image shot;
 };

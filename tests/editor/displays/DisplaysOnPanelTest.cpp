@@ -6,20 +6,25 @@
 #include "CdEqEarlyResp.h"
 #include "CdEqLateResp.h"
 #include "DisplayTestUtil.h"
-#include "EdrComp.h"
 #include "EditorHarness.h"
+#include "EdrComp.h"
 #include "RvbCtlComp.h"
-#include "ZtCDC.h"
+#include "reverb/ZtCDC.h"
 
 TEST(DisplaysOnPanel, EveryDisplayAtItsPlaceOnThePanel)
 {
     ScopedGuiImageFolder art(BuiltGuiImages());
     auto processor = MakePreparedProcessor();
     // A setting that uses every part of every display.
-    for (const auto& [index, value] : std::vector<std::pair<int, float>>{
-             {kCdReflType, 1.0f}, {kCdWetDelay, 12.0f}, {kCdEnvEnable, 1.0f}, {kCdEnvAttack, 8.0f},
-             {kCdEnvHold, 60.0f}, {kCdEnvRelease, 120.0f}, {kCdEDampHiGain, -9.0f}, {kCdLDampHiScale, 0.5f},
-             {kCdLateDecay, 4.0f}})
+    for (const auto& [index, value] : std::vector<std::pair<int, float>> { { kCdReflType, 1.0f },
+                                                                           { kCdWetDelay, 12.0f },
+                                                                           { kCdEnvEnable, 1.0f },
+                                                                           { kCdEnvAttack, 8.0f },
+                                                                           { kCdEnvHold, 60.0f },
+                                                                           { kCdEnvRelease, 120.0f },
+                                                                           { kCdEDampHiGain, -9.0f },
+                                                                           { kCdLDampHiScale, 0.5f },
+                                                                           { kCdLateDecay, 4.0f } })
         processor->setParamPlainValue(index, value);
 
     CdEqEarlyResp early(processor.get());
@@ -31,8 +36,8 @@ TEST(DisplaysOnPanel, EveryDisplayAtItsPlaceOnThePanel)
     juce::Component panelOnly;
     DisplayBackdrop panel(panelOnly, editor);
     const std::pair<juce::Component*, juce::Rectangle<int>> places[] = {
-        {&early, {28, 139, 116, 84}}, {&late, {28, 228, 116, 84}}, {&time, {121, 61, 310, 64}},
-        {&decay, {152, 150, 278, 153}}, {&pad, {33, 55, 76, 76}},
+        { &early, { 28, 139, 116, 84 } },   { &late, { 28, 228, 116, 84 } }, { &time, { 121, 61, 310, 64 } },
+        { &decay, { 152, 150, 278, 153 } }, { &pad, { 33, 55, 76, 76 } },
     };
     for (const auto& [display, place] : places)
     {

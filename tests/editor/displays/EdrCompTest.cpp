@@ -8,10 +8,10 @@
 #include "ArtFiles.h"
 #include "ArtTestMode.h"
 #include "DisplayTestUtil.h"
-#include "EdrComp.h"
 #include "EditorHarness.h"
+#include "EdrComp.h"
 #include "ProjectionCamera.h"
-#include "ZtCDC.h"
+#include "reverb/ZtCDC.h"
 
 namespace
 {
@@ -25,11 +25,11 @@ struct Profile
     Profile(float db, float seconds)
     {
         for (Row& r : rows)
-            r = {db, seconds};
+            r = { db, seconds };
     }
     Profile& set(int k, float db, float seconds)
     {
-        rows[k] = {db, seconds};
+        rows[k] = { db, seconds };
         return *this;
     }
 };
@@ -48,16 +48,17 @@ TEST(EdrCompSurface, StripShapesFollowTheRows)
     {
         const char* what;
         Profile profile;
-        int strips;          // strips built
-        int lastCount;       // corners of the last strip
+        int strips;     // strips built
+        int lastCount;  // corners of the last strip
     };
     const Case cases[] = {
-        {"all rows at 0 dB, 2 s: nine quadrilaterals", Profile(0.0f, 2.0f), 9, 4},
-        {"row 0 on the floor: no surface at all", Profile(0.0f, 2.0f).set(0, -30.0f, 2.0f), 0, 0},
-        {"row 3 on the floor: the strip before it is a triangle", Profile(0.0f, 2.0f).set(3, -30.0f, 2.0f), 3, 3},
-        {"rows after an invalid one are not drawn", Profile(0.0f, 2.0f).set(3, -40.0f, 2.0f).set(5, 0.0f, 2.0f), 3, 3},
-        {"a row cut at 5 s next to an uncut one: pentagon", Profile(0.0f, 4.0f).set(1, 0.0f, 8.0f), 9, 4},
-        {"every row cut at 5 s: quadrilaterals", Profile(0.0f, 8.0f), 9, 4},
+        { "all rows at 0 dB, 2 s: nine quadrilaterals", Profile(0.0f, 2.0f), 9, 4 },
+        { "row 0 on the floor: no surface at all", Profile(0.0f, 2.0f).set(0, -30.0f, 2.0f), 0, 0 },
+        { "row 3 on the floor: the strip before it is a triangle", Profile(0.0f, 2.0f).set(3, -30.0f, 2.0f), 3, 3 },
+        { "rows after an invalid one are not drawn", Profile(0.0f, 2.0f).set(3, -40.0f, 2.0f).set(5, 0.0f, 2.0f), 3,
+          3 },
+        { "a row cut at 5 s next to an uncut one: pentagon", Profile(0.0f, 4.0f).set(1, 0.0f, 8.0f), 9, 4 },
+        { "every row cut at 5 s: quadrilaterals", Profile(0.0f, 8.0f), 9, 4 },
     };
     for (const Case& c : cases)
     {
@@ -138,7 +139,7 @@ constexpr int kHeight = 153;
 juce::Rectangle<int> LabelRect(const ProjectionCamera* camera, float x, float y, float z, int dx, int dy)
 {
     const ProjectionCamera::Point p = ProjectionCamera::Project(camera, x, y, z);
-    return {(int) p.x + dx, (int) p.y + dy, 16, 8};
+    return { (int) p.x + dx, (int) p.y + dy, 16, 8 };
 }
 }  // namespace
 
@@ -158,8 +159,8 @@ TEST(EdrCompWindow, BlackBoxLabelsOnTheirRectanglesAndTheSurface)
     // grid and the labels reach into them).
     EXPECT_EQ(shot.getPixelAt(270, 2), juce::Colour(0xff000000));
     EXPECT_EQ(shot.getPixelAt(270, 150), juce::Colour(0xff000000));
-    EXPECT_EQ(CountMatching(shot, IsColour(juce::Colour(0xff000000)), {0, 151, 278, 2}), 0);
-    EXPECT_GT(CountMatching(shot, IsColour(kGoldenBackdrop), {0, 151, 278, 2}), 278);
+    EXPECT_EQ(CountMatching(shot, IsColour(juce::Colour(0xff000000)), { 0, 151, 278, 2 }), 0);
+    EXPECT_GT(CountMatching(shot, IsColour(kGoldenBackdrop), { 0, 151, 278, 2 }), 278);
 
     // The first label of each axis on the rectangles the box corners give:
     // time 0 s under (78, 0, 0) at (29.2, 123.9), level -30 dB left of it,
@@ -171,29 +172,30 @@ TEST(EdrCompWindow, BlackBoxLabelsOnTheirRectanglesAndTheSurface)
         int frame;
     };
     std::vector<Label> labels = {
-        {"0 s", {22, 126, 16, 8}, 9},
-        {"-30 dB", {5, 120, 16, 8}, 4},
-        {"first frequency", {92, 1, 16, 8}, 16},
+        { "0 s", { 22, 126, 16, 8 }, 9 },
+        { "-30 dB", { 5, 120, 16, 8 }, 4 },
+        { "first frequency", { 92, 1, 16, 8 }, 16 },
     };
     const ProjectionCamera* camera = display.getCamera();
     for (int i = 1; i < 5; ++i)
     {
-        labels.push_back({"time", LabelRect(camera, 78.0f, 35.0f * i, 0.0f, -7, 3), 9 + i});
-        labels.push_back({"level", LabelRect(camera, 78.0f, 0.0f, 20.0f * i, -24, -3), 4 + i});
+        labels.push_back({ "time", LabelRect(camera, 78.0f, 35.0f * i, 0.0f, -7, 3), 9 + i });
+        labels.push_back({ "level", LabelRect(camera, 78.0f, 0.0f, 20.0f * i, -24, -3), 4 + i });
     }
     for (int m = 1; m < 4; ++m)
-        labels.push_back({"frequency", LabelRect(camera, 26.0f * m, 0.0f, 80.0f, -8, -13), 16 + m});
+        labels.push_back({ "frequency", LabelRect(camera, 26.0f * m, 0.0f, 80.0f, -8, -13), 16 + m });
     for (const Label& l : labels)
     {
         // Whole labels (the surface stays off them), cut only by the display's
         // edge: the 4 s label reaches below it.
         const juce::Rectangle<int> shown = l.rect.getIntersection(display.getLocalBounds());
         EXPECT_EQ(MatchingBounds(shot, IsTestModePixel(artgen::kEdrLabels, l.frame)), shown) << l.what;
-        EXPECT_EQ(CountMatching(shot, IsTestModePixel(artgen::kEdrLabels, l.frame)), shown.getWidth() * shown.getHeight())
+        EXPECT_EQ(CountMatching(shot, IsTestModePixel(artgen::kEdrLabels, l.frame)),
+                  shown.getWidth() * shown.getHeight())
             << l.what;
     }
     // Frames 0 to 3 and 14, 15 are not shown.
-    for (int frame : {0, 1, 2, 3, 14, 15})
+    for (int frame : { 0, 1, 2, 3, 14, 15 })
         EXPECT_EQ(CountMatching(shot, IsTestModePixel(artgen::kEdrLabels, frame)), 0) << frame;
 
     // Both grid colours are drawn.
@@ -209,14 +211,15 @@ TEST(EdrCompWindow, WithoutTheLabelImageTheGridAndSurfaceStillDraw)
     auto processor = MakePreparedProcessor();
     const juce::Image shot = ShownDisplay<EdrComp>(*processor, kWidth, kHeight).shot;
     EXPECT_EQ(CountMatching(shot, [](juce::Colour c) { return artgen::decodeFileId(c) >= 0; }), 0);
-    EXPECT_EQ(CountMatching(shot, IsColour(juce::Colour(0xff000000)), {22, 126, 16, 8}) +
-                  CountMatching(shot, IsColour(juce::Colour(0xff95cdff)), {22, 126, 16, 8}) +
-                  CountMatching(shot, IsColour(juce::Colour(0xff344a62)), {22, 126, 16, 8}),
-              CountMatching(shot, [](juce::Colour c) { return c.isOpaque(); }, {22, 126, 16, 8}));
+    EXPECT_EQ(CountMatching(shot, IsColour(juce::Colour(0xff000000)), { 22, 126, 16, 8 }) +
+                  CountMatching(shot, IsColour(juce::Colour(0xff95cdff)), { 22, 126, 16, 8 }) +
+                  CountMatching(shot, IsColour(juce::Colour(0xff344a62)), { 22, 126, 16, 8 }),
+              CountMatching(shot, [](juce::Colour c) { return c.isOpaque(); }, { 22, 126, 16, 8 }));
     EXPECT_GT(CountMatching(shot, IsNear(juce::Colour(0xff95cdff), 8)), 200);
     // The surface's first strip in the colour of row 0 behind the layer's 85 %.
-    EXPECT_GT(CountMatching(shot, [](juce::Colour c) { return c.getGreen() > 150 && c.getRed() < 40 && c.getBlue() < 80; }),
-              50);
+    EXPECT_GT(
+        CountMatching(shot, [](juce::Colour c) { return c.getGreen() > 150 && c.getRed() < 40 && c.getBlue() < 80; }),
+        50);
     empty.deleteRecursively();
 }
 
@@ -228,12 +231,15 @@ TEST(EdrCompWindow, GoldenImagesAtThreeSettings)
         std::vector<std::pair<int, float>> values;  // index, plain value
     };
     const Setting settings[] = {
-        {"edr-default", {}},
+        { "edr-default", {} },
         // Long decay: the low rows pass 5 s and are cut there.
-        {"edr-long-hall", {{kCdLateDecay, 9.0f}, {kCdLateSize, 1.4f}, {kCdLDampHiScale, 0.4f}}},
+        { "edr-long-hall", { { kCdLateDecay, 9.0f }, { kCdLateSize, 1.4f }, { kCdLDampHiScale, 0.4f } } },
         // Dark input, short bright tail: the top rows drop towards the floor.
-        {"edr-dark-short",
-         {{kCdLateDecay, 0.8f}, {kCdEDampHiGain, -24.0f}, {kCdEDampHiFreq, 1500.0f}, {kCdLDampLoScale, 3.0f}}},
+        { "edr-dark-short",
+          { { kCdLateDecay, 0.8f },
+            { kCdEDampHiGain, -24.0f },
+            { kCdEDampHiFreq, 1500.0f },
+            { kCdLDampLoScale, 3.0f } } },
     };
     for (const Setting& s : settings)
     {
@@ -242,6 +248,6 @@ TEST(EdrCompWindow, GoldenImagesAtThreeSettings)
         for (const auto& [index, value] : s.values)
             processor->setParamPlainValue(index, value);
         ExpectMatchesGolden(ShownDisplay<EdrComp>(*processor, kWidth, kHeight).shot, s.name);
-        SavePanelView<EdrComp>(*processor, {152, 150, kWidth, kHeight}, s.name);
+        SavePanelView<EdrComp>(*processor, { 152, 150, kWidth, kHeight }, s.name);
     }
 }

@@ -18,7 +18,7 @@ using CameraPtr = std::unique_ptr<ProjectionCamera, CameraDeleter>;
 CameraPtr DisplayCamera()
 {
     CameraPtr c(ProjectionCamera::Create());
-    const float direction[3] = {1.0f, 1.0f, 0.2f};
+    const float direction[3] = { 1.0f, 1.0f, 0.2f };
     ProjectionCamera::Setup(c.get(), direction, 2000.0f, 100.0f, 50.0f);
     ProjectionCamera::SetViewport(c.get(), 128.0f, 100.0f, 128.0f, 114.0f);
     return c;
@@ -40,11 +40,11 @@ TEST(ProjectionCamera, TheDisplaysBoxCornersLandOnTheirPixels)
         float tolerance;
     };
     const Case cases[] = {
-        {"origin: low frequency, time 0, floor", 0, 0, 0, 100.0f, 114.0f, 1e-3f},
-        {"highest frequency at time 0", 78, 0, 0, 29.2f, 123.9f, 0.05f},
-        {"5 s at the lowest frequency", 0, 175, 0, 264.4f, 137.0f, 0.05f},
-        {"top of the back corner", 0, 0, 80, 100.0f, 14.5f, 0.05f},
-        {"the far top corner", 78, 175, 80, 194.3f, 39.5f, 0.05f},
+        { "origin: low frequency, time 0, floor", 0, 0, 0, 100.0f, 114.0f, 1e-3f },
+        { "highest frequency at time 0", 78, 0, 0, 29.2f, 123.9f, 0.05f },
+        { "5 s at the lowest frequency", 0, 175, 0, 264.4f, 137.0f, 0.05f },
+        { "top of the back corner", 0, 0, 80, 100.0f, 14.5f, 0.05f },
+        { "the far top corner", 78, 175, 80, 194.3f, 39.5f, 0.05f },
     };
     for (const Case& k : cases)
     {
@@ -77,7 +77,7 @@ TEST(ProjectionCamera, CreateLooksAlongTheDiagonalIntoA256PixelViewport)
 TEST(ProjectionCamera, AnEyeStraightAboveNeedsNoAzimuth)
 {
     CameraPtr c(ProjectionCamera::Create());
-    const float up[3] = {0.0f, 0.0f, 1.0f};
+    const float up[3] = { 0.0f, 0.0f, 1.0f };
     ProjectionCamera::Setup(c.get(), up, 1000.0f, 100.0f, 0.0f);
     EXPECT_FLOAT_EQ(c->azimuth.m[0][0], 1.0f);
     EXPECT_FLOAT_EQ(c->azimuth.m[0][2], 0.0f);

@@ -15,17 +15,17 @@ TEST(RangeMap, MapsBothWaysAsEachAxisNeeds)
         float normalised;
     };
     const Case cases[] = {
-        {"default is 0..1 linear", RangeMap(), false, 0.25f, 0.25f},
-        {"early damping axis, -12 dB is the middle", RangeMap(-24.0f, 0.0f, false), false, -12.0f, 0.5f},
-        {"linear below the range maps below 0", RangeMap(-24.0f, 0.0f, false), false, -144.0f, -5.0f},
-        {"frequency axis, 200 Hz is a third", RangeMap(20.0f, 20000.0f, true), false, 200.0f, 1.0f / 3.0f},
-        {"frequency axis, the middle is 20 x 1000^0.5", RangeMap(20.0f, 20000.0f, true), false, 632.455532f, 0.5f},
-        {"late factor axis, 1 is the middle", RangeMap(0.25f, 4.0f, true), false, 1.0f, 0.5f},
-        {"logarithmic above the range maps above 1", RangeMap(0.25f, 4.0f, true), false, 16.0f, 1.5f},
-        {"level axis inverted, 0 dB at 0", RangeMap(-30.0f, 0.0f, false), true, 0.0f, 0.0f},
-        {"level axis inverted, -30 dB at 1", RangeMap(-30.0f, 0.0f, false), true, -30.0f, 1.0f},
-        {"level axis inverted, -96 dB beyond 1", RangeMap(-30.0f, 0.0f, false), true, -96.0f, 3.2f},
-        {"inverted logarithmic", RangeMap(0.25f, 4.0f, true), true, 2.0f, 0.25f},
+        { "default is 0..1 linear", RangeMap(), false, 0.25f, 0.25f },
+        { "early damping axis, -12 dB is the middle", RangeMap(-24.0f, 0.0f, false), false, -12.0f, 0.5f },
+        { "linear below the range maps below 0", RangeMap(-24.0f, 0.0f, false), false, -144.0f, -5.0f },
+        { "frequency axis, 200 Hz is a third", RangeMap(20.0f, 20000.0f, true), false, 200.0f, 1.0f / 3.0f },
+        { "frequency axis, the middle is 20 x 1000^0.5", RangeMap(20.0f, 20000.0f, true), false, 632.455532f, 0.5f },
+        { "late factor axis, 1 is the middle", RangeMap(0.25f, 4.0f, true), false, 1.0f, 0.5f },
+        { "logarithmic above the range maps above 1", RangeMap(0.25f, 4.0f, true), false, 16.0f, 1.5f },
+        { "level axis inverted, 0 dB at 0", RangeMap(-30.0f, 0.0f, false), true, 0.0f, 0.0f },
+        { "level axis inverted, -30 dB at 1", RangeMap(-30.0f, 0.0f, false), true, -30.0f, 1.0f },
+        { "level axis inverted, -96 dB beyond 1", RangeMap(-30.0f, 0.0f, false), true, -96.0f, 3.2f },
+        { "inverted logarithmic", RangeMap(0.25f, 4.0f, true), true, 2.0f, 0.25f },
     };
     for (const Case& c : cases)
     {

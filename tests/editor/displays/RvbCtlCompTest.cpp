@@ -7,8 +7,8 @@
 #include "DisplayTestUtil.h"
 #include "EditorHarness.h"
 #include "RvbCtlComp.h"
-#include "ZtCDC.h"
 #include "ZtParameter.h"
+#include "reverb/ZtCDC.h"
 
 namespace
 {
@@ -18,7 +18,7 @@ constexpr float kTravel = (float) (kSide - 2 * RvbCtlComp::kMargin);
 // The pixel of a pad position, the inverse of the pad's mouse mapping.
 juce::Point<float> PixelOf(float x, float y)
 {
-    return {RvbCtlComp::kMargin + x * kTravel, RvbCtlComp::kMargin + y * kTravel};
+    return { RvbCtlComp::kMargin + x * kTravel, RvbCtlComp::kMargin + y * kTravel };
 }
 
 struct Pad : ShownDisplay<RvbCtlComp>
@@ -61,11 +61,11 @@ TEST(RvbCtlCompWindow, HorizontalMovesHandTheOverflowBetweenTheSizes)
         float wantRefl, wantLate;
     };
     const Case cases[] = {
-        {"late size overflows: its surplus goes to the reflections", 0.2f, 0.8f, 0.9f, 0.8f, 1.0f},
-        {"to the right edge both are full", 0.2f, 0.8f, 1.0f, 1.0f, 1.0f},
-        {"to the left edge both are empty", 0.2f, 0.8f, 0.0f, 0.0f, 0.0f},
-        {"both fit: the difference stays", 0.3f, 0.5f, 0.6f, 0.5f, 0.7f},
-        {"reflections overflow below 0", 0.1f, 0.5f, 0.1f, 0.0f, 0.2f},
+        { "late size overflows: its surplus goes to the reflections", 0.2f, 0.8f, 0.9f, 0.8f, 1.0f },
+        { "to the right edge both are full", 0.2f, 0.8f, 1.0f, 1.0f, 1.0f },
+        { "to the left edge both are empty", 0.2f, 0.8f, 0.0f, 0.0f, 0.0f },
+        { "both fit: the difference stays", 0.3f, 0.5f, 0.6f, 0.5f, 0.7f },
+        { "reflections overflow below 0", 0.1f, 0.5f, 0.1f, 0.0f, 0.2f },
     };
     for (const Case& c : cases)
     {
@@ -89,10 +89,10 @@ TEST(RvbCtlCompWindow, HorizontalMovesHandTheOverflowBetweenTheSizes)
         const auto heard = host.Describe();
         ASSERT_GE(heard.size(), 6u) << c.what;
         EXPECT_EQ(std::vector<std::string>(heard.begin(), heard.begin() + 3),
-                  (std::vector<std::string>{"begin 2", "begin 10", "begin 9"}))
+                  (std::vector<std::string> { "begin 2", "begin 10", "begin 9" }))
             << c.what;
         EXPECT_EQ(std::vector<std::string>(heard.end() - 3, heard.end()),
-                  (std::vector<std::string>{"end 2", "end 10", "end 9"}))
+                  (std::vector<std::string> { "end 2", "end 10", "end 9" }))
             << c.what;
         // The drag writes the sizes as a pair, the reflections first; the decay never.
         const std::vector<int> changed = ChangedIndices(host, afterPress);
@@ -112,17 +112,17 @@ TEST(RvbCtlCompWindow, OnlyTheMovedAxisIsWritten)
 
     HostRecorder host(*processor);
     shown.window->DragMouse(centre + juce::Point<float>(0, -20));  // up: longer decay
-    EXPECT_EQ(ChangedIndices(host), std::vector<int>{kCdLateDecay});
+    EXPECT_EQ(ChangedIndices(host), std::vector<int> { kCdLateDecay });
     EXPECT_NEAR(processor->getParamValue(kCdLateDecay), 0.5f + 20.0f / kTravel, 1e-5f);
 
     host.Clear();
     shown.window->DragMouse(centre + juce::Point<float>(15, -20));  // right only
-    EXPECT_EQ(ChangedIndices(host), (std::vector<int>{kCdReflSize, kCdLateSize}));
+    EXPECT_EQ(ChangedIndices(host), (std::vector<int> { kCdReflSize, kCdLateSize }));
 
     host.Clear();
     shown.window->DragMouse(centre + juce::Point<float>(15, -20));  // not moved
     shown.window->ReleaseMouse(centre + juce::Point<float>(15, -20));
-    EXPECT_EQ(ChangedIndices(host), std::vector<int>{});
+    EXPECT_EQ(ChangedIndices(host), std::vector<int> {});
 }
 
 TEST(RvbCtlCompWindow, PressesAtTheCornersAndBeyond)
@@ -131,13 +131,13 @@ TEST(RvbCtlCompWindow, PressesAtTheCornersAndBeyond)
     {
         const char* what;
         juce::Point<float> press;
-        float x, y;  // pad position after the press
-        float decay; // normalised "Late Decay"
+        float x, y;   // pad position after the press
+        float decay;  // normalised "Late Decay"
     };
     const Case cases[] = {
-        {"(7, 7) is the top left: longest decay", {7, 7}, 0.0f, 0.0f, 1.0f},
-        {"(69, 69) is the bottom right", {69, 69}, 1.0f, 1.0f, 0.0f},
-        {"(0, 0) clamps to (7, 7)", {0, 0}, 0.0f, 0.0f, 1.0f},
+        { "(7, 7) is the top left: longest decay", { 7, 7 }, 0.0f, 0.0f, 1.0f },
+        { "(69, 69) is the bottom right", { 69, 69 }, 1.0f, 1.0f, 0.0f },
+        { "(0, 0) clamps to (7, 7)", { 0, 0 }, 0.0f, 0.0f, 1.0f },
     };
     for (const Case& c : cases)
     {
@@ -178,8 +178,8 @@ TEST(RvbCtlCompWindow, TheHandleIsFrameZeroCentredOnThePosition)
     };
     // Centre = travel x position truncated, plus the margin: 62 x 0.5 + 7 = 38.
     const Case cases[] = {
-        {"xy-centre", 0.5f, 0.5f, 0.5f, {38, 38}},
-        {"xy-small-long", 0.1f, 0.2f, 0.9f, {16, 13}},
+        { "xy-centre", 0.5f, 0.5f, 0.5f, { 38, 38 } },
+        { "xy-small-long", 0.1f, 0.2f, 0.9f, { 16, 13 } },
     };
     for (const Case& c : cases)
     {
@@ -194,6 +194,6 @@ TEST(RvbCtlCompWindow, TheHandleIsFrameZeroCentredOnThePosition)
             << c.name;
         EXPECT_EQ(CountMatching(shot, IsTestModePixel(artgen::kHandleRed, 1)), 0) << c.name;
         ExpectMatchesGolden(shot, c.name);
-        SavePanelView<RvbCtlComp>(*processor, {33, 55, kSide, kSide}, c.name);
+        SavePanelView<RvbCtlComp>(*processor, { 33, 55, kSide, kSide }, c.name);
     }
 }

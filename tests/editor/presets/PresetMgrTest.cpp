@@ -11,8 +11,8 @@
 
 namespace
 {
-constexpr int kDecay = 9;      // "Late Decay", seconds; 2.5 in "Default"
-constexpr int kDiffusion = 26; // "Diffusion"; 0.5 in "Default"
+constexpr int kDecay = 9;       // "Late Decay", seconds; 2.5 in "Default"
+constexpr int kDiffusion = 26;  // "Diffusion"; 0.5 in "Default"
 constexpr int kTamePlate = 21;  // "Late Decay" 1.07748
 constexpr int kFactoryCount = 69;
 
@@ -86,19 +86,19 @@ TEST_F(PresetMgrTest, ScriptsOfABCopyAndUndoEndWithTheseValues)
         int activeSet;
     };
     const Case cases[] = {
-        {"a new editor starts on A at Default", "", 2.5f, 0.5f, 0},
-        {"A's values come back when A is selected again", "B knob 9 4 A", 2.5f, 0.5f, 0},
-        {"B keeps its own changed values", "B knob 9 4 A B", 4.0f, 0.5f, 1},
-        {"selecting the active set applies nothing", "knob 9 4 A", 4.0f, 0.5f, 0},
-        {"copy then toggle changes no value", "knob 9 4 knob 26 0.8 copy toggle", 4.0f, 0.8f, 1},
-        {"undo takes back the last knob edit", "knob 9 4 knob 26 0.8 undo", 4.0f, 0.5f, 0},
-        {"a second undo redoes it", "knob 9 4 knob 26 0.8 undo undo", 4.0f, 0.8f, 0},
-        {"a drag is undone as a whole", "drag 9 3 3.5 4 undo", 2.5f, 0.5f, 0},
-        {"automation saves no undo state", "knob 9 4 auto 26 0.8 undo", 2.5f, 0.5f, 0},
-        {"undo after a load returns to the values before it", "knob 9 4 load 21 undo", 4.0f, 0.5f, 0},
-        {"a second undo brings the preset back", "knob 9 4 load 21 undo undo", 1.07748f, 0.7f, 0},
-        {"each set has its own undo copy", "knob 9 4 B knob 9 1.5 undo A", 4.0f, 0.5f, 0},
-        {"undo in B touches only B", "knob 9 4 B knob 9 1.5 undo", 2.5f, 0.5f, 1},
+        { "a new editor starts on A at Default", "", 2.5f, 0.5f, 0 },
+        { "A's values come back when A is selected again", "B knob 9 4 A", 2.5f, 0.5f, 0 },
+        { "B keeps its own changed values", "B knob 9 4 A B", 4.0f, 0.5f, 1 },
+        { "selecting the active set applies nothing", "knob 9 4 A", 4.0f, 0.5f, 0 },
+        { "copy then toggle changes no value", "knob 9 4 knob 26 0.8 copy toggle", 4.0f, 0.8f, 1 },
+        { "undo takes back the last knob edit", "knob 9 4 knob 26 0.8 undo", 4.0f, 0.5f, 0 },
+        { "a second undo redoes it", "knob 9 4 knob 26 0.8 undo undo", 4.0f, 0.8f, 0 },
+        { "a drag is undone as a whole", "drag 9 3 3.5 4 undo", 2.5f, 0.5f, 0 },
+        { "automation saves no undo state", "knob 9 4 auto 26 0.8 undo", 2.5f, 0.5f, 0 },
+        { "undo after a load returns to the values before it", "knob 9 4 load 21 undo", 4.0f, 0.5f, 0 },
+        { "a second undo brings the preset back", "knob 9 4 load 21 undo undo", 1.07748f, 0.7f, 0 },
+        { "each set has its own undo copy", "knob 9 4 B knob 9 1.5 undo A", 4.0f, 0.5f, 0 },
+        { "undo in B touches only B", "knob 9 4 B knob 9 1.5 undo", 2.5f, 0.5f, 1 },
     };
     for (const Case& c : cases)
     {
@@ -129,10 +129,10 @@ TEST_F(PresetMgrTest, TheModifiedMarkAppearsBeyondTheToleranceAndGoesWithinIt)
         bool modified;
     };
     const Step steps[] = {
-        {0.0005f, "Room", false},  {0.0009f, "Room", false}, {0.0015f, "Room*", true},
-        {0.003f, "Room*", true},   // already marked: no second "*"
-        {0.0008f, "Room", false},  // back within the tolerance
-        {-0.002f, "Room*", true},
+        { 0.0005f, "Room", false }, { 0.0009f, "Room", false },
+        { 0.0015f, "Room*", true }, { 0.003f, "Room*", true },  // already marked: no second "*"
+        { 0.0008f, "Room", false },                             // back within the tolerance
+        { -0.002f, "Room*", true },
     };
     for (const Step& s : steps)
     {
@@ -163,7 +163,7 @@ TEST_F(PresetMgrTest, MatchingKeepsTheCurrentPresetAndElseFindsTheFirstMatch)
     PresetInstance in;
     // Three user presets with "Default"'s values: the first match from 0 is
     // "Default" itself unless the current preset matches.
-    for (const char* name : {"u0", "u1", "u2"})
+    for (const char* name : { "u0", "u1", "u2" })
         ASSERT_TRUE(in.mgr->SaveAsUserPreset(name));
     EXPECT_EQ(in.bank->GetCurIndex(), kFactoryCount + 2);
     in.bank->Rematch();
@@ -188,13 +188,13 @@ TEST_F(PresetMgrTest, SteppingWrapsAndIndicesAreClamped)
         int to;
     };
     const Case cases[] = {
-        {"next from the last factory preset wraps to 0", 0, 68, "next", 0},
-        {"previous from 0 wraps to the last factory preset", 0, 0, "prev", 68},
-        {"next from the last user preset wraps to 0", 3, 71, "next", 0},
-        {"previous from 0 wraps to the last user preset", 3, 0, "prev", 71},
-        {"next from the last factory preset goes on into the user presets", 3, 68, "next", 69},
-        {"a negative index selects 0", 0, 0, "select -5", 0},
-        {"an index past the end selects the last preset", 3, 0, "select 1000", 71},
+        { "next from the last factory preset wraps to 0", 0, 68, "next", 0 },
+        { "previous from 0 wraps to the last factory preset", 0, 0, "prev", 68 },
+        { "next from the last user preset wraps to 0", 3, 71, "next", 0 },
+        { "previous from 0 wraps to the last user preset", 3, 0, "prev", 71 },
+        { "next from the last factory preset goes on into the user presets", 3, 68, "next", 69 },
+        { "a negative index selects 0", 0, 0, "select -5", 0 },
+        { "an index past the end selects the last preset", 3, 0, "select 1000", 71 },
     };
     for (const Case& c : cases)
     {
@@ -236,7 +236,7 @@ TEST_F(PresetMgrTest, EditsOutsideTheParameterRangeAreIgnored)
     PresetInstance in;
     PresetRecord* copy = nullptr;
     CopyPresetRecord(in.mgr->GetCurSet(), &copy);
-    for (int index : {-1, 27, 1000})
+    for (int index : { -1, 27, 1000 })
         in.mgr->paramChanged(index, 123.0f, false);
     for (int i = 0; i < copy->numparam; ++i)
         EXPECT_EQ(in.mgr->GetCurSet()->values[i], copy->values[i]) << i;

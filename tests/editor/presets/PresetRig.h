@@ -43,8 +43,7 @@ private:
 struct PresetInstance
 {
     PresetInstance()
-        : processor(MakePreparedProcessor()),
-          editor(std::make_unique<PresetTestEditor>(*processor)),
+        : processor(MakePreparedProcessor()), editor(std::make_unique<PresetTestEditor>(*processor)),
           bank(std::make_unique<ZtPresetMgr>(Cd6PlugDescriptor.name, Cd6Product.version,
                                              Cd6PlugDescriptor.factoryPresets, Cd6PlugDescriptor.numFactoryPresets,
                                              Cd6PlugDescriptor.numParams)),
@@ -91,7 +90,7 @@ inline juce::File UserPresets() { return getUserPresetFile("Caldrine 6"); }
 inline void RemoveUserPresetFiles()
 {
     const juce::File f = UserPresets();
-    for (const char* suffix : {"", ".bak", ".tmp", ".lock"})
+    for (const char* suffix : { "", ".bak", ".tmp", ".lock" })
     {
         const juce::File sibling = f.getSiblingFile(f.getFileName() + suffix);
         sibling.setReadOnly(false);

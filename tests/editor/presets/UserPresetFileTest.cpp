@@ -52,8 +52,8 @@ void WriteBytes(const juce::File& f, const std::string& bytes)
 // A current preset's header and 27 values ("Default"'s), as the writer puts them.
 std::string Record(const std::string& name, int numparam = 27, const std::string& plug = "Caldrine 6")
 {
-    std::string text = "preset name = \"" + name + "\", plug = " + plug + ", version = 615, numparam = " +
-                       std::to_string(numparam) + "\n";
+    std::string text = "preset name = \"" + name + "\", plug = " + plug +
+                       ", version = 615, numparam = " + std::to_string(numparam) + "\n";
     for (int i = 0; i < numparam; ++i)
     {
         text += juce::String(i < 27 ? Cd6PlugDescriptor.factoryPresets[0].values[i] : 9.0f).toStdString();
@@ -73,13 +73,13 @@ TEST_F(UserPresetFileTest, ASaveInOneInstanceAppearsInTheOtherAndNoSaveIsLost)
     PresetInstance b;
     ASSERT_TRUE(a.mgr->SaveAsUserPreset("from A"));
     EXPECT_TRUE(PumpUntil([&] { return b.bank->GetNumUserPresets() == 1; }));
-    EXPECT_EQ(UserNames(*b.bank), std::vector<std::string>({"from A"}));
+    EXPECT_EQ(UserNames(*b.bank), std::vector<std::string>({ "from A" }));
 
     // Two saves before any delivery: each re-reads the file under its lock, and
     // each listener re-reads because the file is not the one it last saw.
     ASSERT_TRUE(b.mgr->SaveAsUserPreset("from B"));
     ASSERT_TRUE(a.mgr->SaveAsUserPreset("again A"));
-    const std::vector<std::string> all = {"from A", "from B", "again A"};
+    const std::vector<std::string> all = { "from A", "from B", "again A" };
     EXPECT_TRUE(PumpUntil([&] { return UserNames(*a.bank) == all && UserNames(*b.bank) == all; }));
     EXPECT_EQ(NamesInFile(UserPresets()), all);
     // The saving instance shows its own new preset as current.
@@ -105,7 +105,7 @@ TEST_F(UserPresetFileTest, SaveOverwritesThePresetTheUserSeesAfterAnotherInstanc
         std::swap(list[0], list[1]);
         a.bank->GetUserList() = list;
     }));
-    ASSERT_TRUE(PumpUntil([&] { return UserNames(*b.bank) == std::vector<std::string>({"P1", "P0"}); }));
+    ASSERT_TRUE(PumpUntil([&] { return UserNames(*b.bank) == std::vector<std::string>({ "P1", "P0" }); }));
     EXPECT_EQ(b.bank->GetCurIndex(), kFactoryCount);  // P1, found again by name
     ASSERT_TRUE(b.mgr->OverwriteUserPreset());
     b.mgr->ReloadUserPresets();
@@ -134,7 +134,7 @@ TEST_F(UserPresetFileTest, ASaveRacingADeleteInAnotherProcessKeepsTheValues)
     ASSERT_TRUE(a.mgr->CommitUserPresetChange([&] { a.bank->ClearUserList(); }));
     ASSERT_TRUE(b.mgr->OverwriteUserPreset());
     std::vector<std::string> names = NamesInFile(UserPresets());
-    EXPECT_EQ(names, std::vector<std::string>({"P0"}));
+    EXPECT_EQ(names, std::vector<std::string>({ "P0" }));
     EXPECT_NEAR(b.bank->GetPreset(kFactoryCount)->values[kDecay], 4.0f, 1e-4f);
 }
 
@@ -165,12 +165,11 @@ TEST_F(UserPresetFileTest, TwoProcessesEachSavingKeepEveryPreset)
     setenv("CALDRINE_PRESET_CHILD_HOME", std::getenv("HOME"), 1);
     setenv("CALDRINE_PRESET_CHILD_COUNT", std::to_string(kPerProcess).c_str(), 1);
     juce::ChildProcess children[2];
-    const char* tags[2] = {"first", "second"};
+    const char* tags[2] = { "first", "second" };
     for (int c = 0; c < 2; ++c)
     {
         setenv("CALDRINE_PRESET_CHILD_TAG", tags[c], 1);
-        ASSERT_TRUE(children[c].start(
-            juce::StringArray{exe.getFullPathName(), "--gtest_filter=PresetFileChild.*"}));
+        ASSERT_TRUE(children[c].start(juce::StringArray { exe.getFullPathName(), "--gtest_filter=PresetFileChild.*" }));
     }
     unsetenv("CALDRINE_PRESET_CHILD_TAG");
     unsetenv("CALDRINE_PRESET_CHILD_COUNT");
@@ -212,13 +211,13 @@ TEST_F(UserPresetFileTest, AFolderThatCannotBeWrittenFailsLoudlyAndLosesNothing)
     EXPECT_TRUE(log.Contains("cannot write preset file")) << log.All();
     EXPECT_EQ(Bytes(UserPresets()), before);
     // What the user did is still there in this editor.
-    EXPECT_EQ(UserNames(*in.bank), std::vector<std::string>({"kept", "new"}));
+    EXPECT_EQ(UserNames(*in.bank), std::vector<std::string>({ "kept", "new" }));
     EXPECT_EQ(in.Name(), "new");
 
     chmod(folder.getFullPathName().toRawUTF8(), 0755);
     in.mgr->GetUserPresetStore().GetTempFile().deleteRecursively();
     EXPECT_TRUE(in.mgr->SaveUserPresets());  // once the folder is writable, the list goes in
-    EXPECT_EQ(NamesInFile(UserPresets()), std::vector<std::string>({"kept", "new"}));
+    EXPECT_EQ(NamesInFile(UserPresets()), std::vector<std::string>({ "kept", "new" }));
 }
 
 TEST_F(UserPresetFileTest, ASaveInterruptedAtAnyByteLeavesTheOldOrTheNewList)
@@ -227,7 +226,7 @@ TEST_F(UserPresetFileTest, ASaveInterruptedAtAnyByteLeavesTheOldOrTheNewList)
     ASSERT_TRUE(in.mgr->SaveAsUserPreset("one"));
     ASSERT_TRUE(in.mgr->SaveAsUserPreset("two"));
     const std::string before = Bytes(UserPresets());
-    const std::vector<std::string> oldList = {"one", "two"};
+    const std::vector<std::string> oldList = { "one", "two" };
 
     LogCapture quiet(0);
     // The new file is the old one plus a record of the same size as each of them.
@@ -249,7 +248,7 @@ TEST_F(UserPresetFileTest, ASaveInterruptedAtAnyByteLeavesTheOldOrTheNewList)
     }
     in.mgr->GetUserPresetStore().SetWriter(nullptr);
     ASSERT_TRUE(in.mgr->SaveUserPresets());
-    EXPECT_EQ(NamesInFile(UserPresets()), std::vector<std::string>({"one", "two", "six"}));
+    EXPECT_EQ(NamesInFile(UserPresets()), std::vector<std::string>({ "one", "two", "six" }));
 }
 
 TEST_F(UserPresetFileTest, DamagedFilesLoadWhatTheyCanAndTheNextSaveKeepsABackup)
@@ -268,21 +267,32 @@ TEST_F(UserPresetFileTest, DamagedFilesLoadWhatTheyCanAndTheNextSaveKeepsABackup
         const char* logged;  // a text the log must hold, or ""
     };
     const Case cases[] = {
-        {"a record cut short drops it and the rest", a + b.substr(0, b.size() / 2), {"A"}, true, "unexpected EOF"},
-        {"a missing closing quote", a + "preset name = \"B, plug = Caldrine 6, version = 615, numparam = 27\n" +
-                                        b.substr(b.find('\n') + 1),
-         {"A"}, true, "unterminated string"},
-        {"too few values are completed from the default preset", Record("short", 20) + a, {"short", "A"}, false,
-         "has 20 values instead of 27"},
-        {"extra values are dropped", Record("long", 30) + a, {"long", "A"}, false, "has 30 values instead of 27"},
-        {"CR LF line ends", crlf, {"A", "B"}, false, ""},
-        {"a byte-order mark", "\xEF\xBB\xBF" + a + b, {"A", "B"}, false, ""},
-        {"a name that is not UTF-8 is kept byte for byte", Record("caf\xE9 \xFF") + a, {"caf\xE9 \xFF", "A"}, false,
-         ""},
-        {"a 10,000-character line", a + std::string(10000, 'x') + "\n" + b, {"A"}, true, "unknown command"},
-        {"a preset of the previous generation is converted", Record("old five", 20, "Caldrine 5") + a,
-         {"old five", "A"}, false, ""},
-        {"a preset of an unknown plug is dropped", Record("other", 27, "Elsewhere") + a, {"A"}, false, ""},
+        { "a record cut short drops it and the rest", a + b.substr(0, b.size() / 2), { "A" }, true, "unexpected EOF" },
+        { "a missing closing quote",
+          a + "preset name = \"B, plug = Caldrine 6, version = 615, numparam = 27\n" + b.substr(b.find('\n') + 1),
+          { "A" },
+          true,
+          "unterminated string" },
+        { "too few values are completed from the default preset",
+          Record("short", 20) + a,
+          { "short", "A" },
+          false,
+          "has 20 values instead of 27" },
+        { "extra values are dropped", Record("long", 30) + a, { "long", "A" }, false, "has 30 values instead of 27" },
+        { "CR LF line ends", crlf, { "A", "B" }, false, "" },
+        { "a byte-order mark", "\xEF\xBB\xBF" + a + b, { "A", "B" }, false, "" },
+        { "a name that is not UTF-8 is kept byte for byte",
+          Record("caf\xE9 \xFF") + a,
+          { "caf\xE9 \xFF", "A" },
+          false,
+          "" },
+        { "a 10,000-character line", a + std::string(10000, 'x') + "\n" + b, { "A" }, true, "unknown command" },
+        { "a preset of the previous generation is converted",
+          Record("old five", 20, "Caldrine 5") + a,
+          { "old five", "A" },
+          false,
+          "" },
+        { "a preset of an unknown plug is dropped", Record("other", 27, "Elsewhere") + a, { "A" }, false, "" },
     };
     for (const Case& c : cases)
     {

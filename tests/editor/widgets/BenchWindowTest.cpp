@@ -27,36 +27,18 @@ juce::File Gui(const char* name) { return getGuiImageFile(name); }
 struct Bench
 {
     explicit Bench(ZtProcessor& p)
-        : host(p, 670, 512),
-          dial(Gui(GuiImageFiles::kDial), 1, 131),
-          selectStrip(Gui(GuiImageFiles::kSelectButton), 1, 2),
-          enableStrip(Gui(GuiImageFiles::kEnableButton), 1, 4),
+        : host(p, 670, 512), dial(Gui(GuiImageFiles::kDial), 1, 131),
+          selectStrip(Gui(GuiImageFiles::kSelectButton), 1, 2), enableStrip(Gui(GuiImageFiles::kEnableButton), 1, 4),
           handleStrip(Gui(GuiImageFiles::kMeterSliderHandle), 1, 1),
           factorStrip(Gui(GuiImageFiles::kTimeResponseFactor), 1, 2),
-          scaleStrip(Gui(GuiImageFiles::kTimeResponseScale), 1, 2),
-          blue(Gui(GuiImageFiles::kFontBlue)),
-          blueNeg(Gui(GuiImageFiles::kFontBlueNeg)),
-          red(Gui(GuiImageFiles::kFontRed)),
-          background(&host),
-          knob("", &p, 25),
-          field(&blue, &blueNeg),
-          wetField(&blue, &blueNeg),
-          choice(&blue, &p, 1),
-          stepButton(""),
-          envButton(""),
-          timeButton(""),
-          presetName(&blue),
-          outLevel(-96.0f),
-          outPeak(-96.0f, false, 24.0f),
-          envInput(-96.0f),
-          envLevel(0.0f, true),
-          outMeter(kOutputMeterBarConfig, &outLevel, &outPeak),
+          scaleStrip(Gui(GuiImageFiles::kTimeResponseScale), 1, 2), blue(Gui(GuiImageFiles::kFontBlue)),
+          blueNeg(Gui(GuiImageFiles::kFontBlueNeg)), red(Gui(GuiImageFiles::kFontRed)), background(&host),
+          knob("", &p, 25), field(&blue, &blueNeg), wetField(&blue, &blueNeg), choice(&blue, &p, 1), stepButton(""),
+          envButton(""), timeButton(""), presetName(&blue), outLevel(-96.0f), outPeak(-96.0f, false, 24.0f),
+          envInput(-96.0f), envLevel(0.0f, true), outMeter(kOutputMeterBarConfig, &outLevel, &outPeak),
           envInputMeter(kEnvInputMeterBarConfig, &envInput, nullptr),
-          envLevelMeter(kEnvLevelMeterBarConfig, &envLevel, nullptr),
-          peakText(&blue, &red),
-          overText(&blue, &red),
-          peakReset(&host, 0),
-          slider(&p)
+          envLevelMeter(kEnvLevelMeterBarConfig, &envLevel, nullptr), peakText(&blue, &red), overText(&blue, &red),
+          peakReset(&host, 0), slider(&p)
     {
         blue.setSpacing(-1);  // as the editor sets its blue and red fonts
         red.setSpacing(-1);
@@ -169,10 +151,10 @@ TEST(BenchWindowTest, OneOfEachWidgetOnThePanelWithTheRealArtwork)
                     return true;
         return false;
     };
-    const juce::Component* drawn[] = {&bench.knob,       &bench.field,         &bench.choice,     &bench.stepButton,
-                                      &bench.envButton,  &bench.timeButton,    &bench.timeLabel,  &bench.presetName,
-                                      &bench.outMeter,   &bench.envInputMeter, &bench.envLevelMeter,
-                                      &bench.peakText,   &bench.overText,      &bench.slider,     &bench.wetField};
+    const juce::Component* drawn[] = { &bench.knob,      &bench.field,         &bench.choice,        &bench.stepButton,
+                                       &bench.envButton, &bench.timeButton,    &bench.timeLabel,     &bench.presetName,
+                                       &bench.outMeter,  &bench.envInputMeter, &bench.envLevelMeter, &bench.peakText,
+                                       &bench.overText,  &bench.slider,        &bench.wetField };
     for (const juce::Component* c : drawn)
         EXPECT_TRUE(differsFromPanel(*c)) << "nothing drawn at " << c->getBounds().toString();
     // The reset area draws nothing of its own: outside the readouts it shows the panel.

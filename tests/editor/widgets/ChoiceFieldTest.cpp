@@ -46,11 +46,11 @@ TEST_F(ChoiceFieldTest, StepsToTheNeighbourChoiceAndWraps)
         int to;
     };
     const Row rows[] = {
-        {"Late Alg forward from the last wraps to 0", kLateAlg, 1, true, 0},
-        {"Late Alg back from 0 wraps to 1", kLateAlg, 0, false, 1},
-        {"ReflType back from 0 wraps to 12", kReflType, 0, false, 12},
-        {"ReflType forward from 12 wraps to 0", kReflType, 12, true, 0},
-        {"ReflType forward from 5", kReflType, 5, true, 6},
+        { "Late Alg forward from the last wraps to 0", kLateAlg, 1, true, 0 },
+        { "Late Alg back from 0 wraps to 1", kLateAlg, 0, false, 1 },
+        { "ReflType back from 0 wraps to 12", kReflType, 0, false, 12 },
+        { "ReflType forward from 12 wraps to 0", kReflType, 12, true, 0 },
+        { "ReflType forward from 5", kReflType, 5, true, 6 },
     };
     for (const Row& row : rows)
     {
@@ -136,7 +136,7 @@ TEST_F(ChoiceFieldTest, AChosenItemWritesItsNormalisedValue)
     EXPECT_FLOAT_EQ(rig.processor->getParameter(kReflType)->getValue(), 0.25f);
     EXPECT_FLOAT_EQ(Plain(kReflType), 3.0f);
     EXPECT_EQ(field.getText(), TextOf(kReflType));
-    EXPECT_EQ(host.Describe(), std::vector<std::string>{"change 1 0.25"});
+    EXPECT_EQ(host.Describe(), std::vector<std::string> { "change 1 0.25" });
     EXPECT_TRUE(PumpUntil([&] { return changes.count == 1; }, 2000));
 
     // Dismissed: nothing.
@@ -179,7 +179,7 @@ protected:
     // item with the keys; returns the menu's window.
     juce::Component* OpenMenuAtSecondItem(DesktopWindow& window)
     {
-        window.Click({40.0f, 30.0f});
+        window.Click({ 40.0f, 30.0f });
         juce::Component* menu = nullptr;
         if (!PumpUntil([&] { return (menu = OpenMenuWindow(host)) != nullptr; }, 3000))
             return nullptr;

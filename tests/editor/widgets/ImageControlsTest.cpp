@@ -73,7 +73,7 @@ TEST_F(ImageControlsTest, KnobShowsTheFrameOfItsPosition)
         double position;
         int frame;  // trunc(position x 131), the last at 1
     };
-    const Row rows[] = {{0.0, 0}, {0.25, 32}, {0.5, 65}, {0.999, 130}, {1.0, 130}};
+    const Row rows[] = { { 0.0, 0 }, { 0.25, 32 }, { 0.5, 65 }, { 0.999, 130 }, { 1.0, 130 } };
     WidgetHost host(*rig.processor);
     auto knob = MakeKnob(host, kOutputGain);
     for (const Row& row : rows)
@@ -150,10 +150,10 @@ TEST_F(ImageControlsTest, KnobDragIsOneGestureAsTheHostHearsIt)
     HostRecorder recorder(*rig.processor);
     const float before = rig.processor->getParameter(kOutputGain)->getValue();
 
-    window.PressMouse({42.0f, 38.0f});
-    window.DragMouse({42.0f, 30.0f});
-    window.DragMouse({42.0f, 18.0f});
-    window.ReleaseMouse({42.0f, 18.0f});
+    window.PressMouse({ 42.0f, 38.0f });
+    window.DragMouse({ 42.0f, 30.0f });
+    window.DragMouse({ 42.0f, 18.0f });
+    window.ReleaseMouse({ 42.0f, 18.0f });
 
     EXPECT_EQ(recorder.Count(HostRecorder::Kind::gestureBegin, kOutputGain), 1);
     EXPECT_EQ(recorder.Count(HostRecorder::Kind::gestureEnd, kOutputGain), 1);
@@ -183,11 +183,14 @@ TEST_F(ImageControlsTest, DoubleClickAndAltClickReturnToTheDefaultInsideAGesture
         std::function<void(DesktopWindow&)> click;
     };
     const Way ways[] = {
-        {"double click", [](DesktopWindow& w) { w.DoubleClick({42.0f, 38.0f}); }},
-        {"Alt-click",
-         [](DesktopWindow& w) {
-             w.Click({42.0f, 38.0f}, juce::ModifierKeys::altModifier | juce::ModifierKeys::leftButtonModifier);
-         }},
+        { "double click",
+          [](DesktopWindow& w) {
+              w.DoubleClick({ 42.0f, 38.0f });
+          } },
+        { "Alt-click",
+          [](DesktopWindow& w) {
+              w.Click({ 42.0f, 38.0f }, juce::ModifierKeys::altModifier | juce::ModifierKeys::leftButtonModifier);
+          } },
     };
     for (const Way& way : ways)
     {
@@ -213,17 +216,14 @@ TEST_F(ImageControlsTest, ButtonFrameMapsFollowTheStripsFrameCount)
         int map[8];  // off: normal, over, down, disabled | on: the same
     };
     const Row rows[] = {
-        {2, false, {0, 0, 1, 0, 1, 1, 1, 1}},
-        {2, true, {1, 1, 0, 1, 0, 0, 0, 0}},
-        {4, false, {0, 0, 1, 0, 2, 2, 3, 2}},
-        {4, true, {3, 3, 2, 3, 1, 1, 0, 1}},
-        {8, false, {0, 1, 2, 3, 4, 5, 6, 7}},
-        {8, true, {7, 6, 5, 4, 3, 2, 1, 0}},
-        {3, false, {0, 0, 0, 0, 0, 0, 0, 0}},  // left as constructed
-        {3, true, {2, 2, 2, 2, 2, 2, 2, 2}},
+        { 2, false, { 0, 0, 1, 0, 1, 1, 1, 1 } }, { 2, true, { 1, 1, 0, 1, 0, 0, 0, 0 } },
+        { 4, false, { 0, 0, 1, 0, 2, 2, 3, 2 } }, { 4, true, { 3, 3, 2, 3, 1, 1, 0, 1 } },
+        { 8, false, { 0, 1, 2, 3, 4, 5, 6, 7 } }, { 8, true, { 7, 6, 5, 4, 3, 2, 1, 0 } },
+        { 3, false, { 0, 0, 0, 0, 0, 0, 0, 0 } },  // left as constructed
+        { 3, true, { 2, 2, 2, 2, 2, 2, 2, 2 } },
     };
-    const ImageStrip* strips[] = {nullptr, nullptr, &rig.strip2, &rig.strip3, &rig.strip4, nullptr, nullptr,
-                                  nullptr, &rig.strip8};
+    const ImageStrip* strips[] = { nullptr, nullptr, &rig.strip2, &rig.strip3, &rig.strip4,
+                                   nullptr, nullptr, nullptr,     &rig.strip8 };
     for (const Row& row : rows)
     {
         ZtImageButton button("");
@@ -252,18 +252,18 @@ TEST_F(ImageControlsTest, ButtonDrawsTheFrameOfItsStateInAWindow)
         int frame;
     };
     // Away, over, held down, disabled; off then on.
-    for (const Row& row : {Row{"off", false, 0}, Row{"on", true, 2}})
+    for (const Row& row : { Row { "off", false, 0 }, Row { "on", true, 2 } })
     {
         SCOPED_TRACE(row.shows);
         button.setToggleState(row.toggle, juce::dontSendNotification);
-        window.MoveMouse({200.0f, 150.0f});
+        window.MoveMouse({ 200.0f, 150.0f });
         EXPECT_EQ(frameShown(), row.frame);
-        window.MoveMouse({49.0f, 36.0f});
+        window.MoveMouse({ 49.0f, 36.0f });
         EXPECT_EQ(frameShown(), row.frame);  // over looks like normal with 4 frames
-        window.PressMouse({49.0f, 36.0f});
+        window.PressMouse({ 49.0f, 36.0f });
         EXPECT_EQ(frameShown(), row.frame + 1);
         button.setClickingTogglesState(false);
-        window.ReleaseMouse({200.0f, 150.0f});  // released outside: no click
+        window.ReleaseMouse({ 200.0f, 150.0f });  // released outside: no click
         button.setEnabled(false);
         EXPECT_EQ(frameShown(), row.frame);
         button.setEnabled(true);
@@ -274,11 +274,11 @@ TEST_F(ImageControlsTest, ButtonDrawsTheFrameOfItsStateInAWindow)
     button.setImageStrip(&rig.strip2, true);
     base = kSelectBase;
     button.setToggleState(false, juce::dontSendNotification);
-    window.MoveMouse({200.0f, 150.0f});
+    window.MoveMouse({ 200.0f, 150.0f });
     EXPECT_EQ(frameShown(), 1);
-    window.PressMouse({49.0f, 36.0f});
+    window.PressMouse({ 49.0f, 36.0f });
     EXPECT_EQ(frameShown(), 0);
-    window.ReleaseMouse({200.0f, 150.0f});
+    window.ReleaseMouse({ 200.0f, 150.0f });
     button.setToggleState(true, juce::dontSendNotification);
     EXPECT_EQ(frameShown(), 0);
 }
@@ -307,7 +307,7 @@ TEST_F(ImageControlsTest, BackgroundClickTellsTheOwnerAndTakesNoFocus)
     host.addAndMakeVisible(background);
     DesktopWindow window(host);
 
-    window.Click({150.0f, 100.0f});
+    window.Click({ 150.0f, 100.0f });
     EXPECT_EQ(host.backgroundClicks, 1);
     EXPECT_FALSE(background.hasKeyboardFocus(true));
     // JUCE's centred placement fits the picture keeping its aspect: 300 x 150 from y 25.

@@ -24,10 +24,7 @@ protected:
         host.addAndMakeVisible(slider);
     }
     // The middle of the handle, in host coordinates.
-    juce::Point<float> Handle() const
-    {
-        return {27.0f, static_cast<float>(slider.getY() + slider.getHandleY() + 7)};
-    }
+    juce::Point<float> Handle() const { return { 27.0f, static_cast<float>(slider.getY() + slider.getHandleY() + 7) }; }
 
     WidgetRig rig;
     WidgetHost host;
@@ -45,7 +42,7 @@ TEST_F(MeterSliderTest, HandleSitsByTheInvertedValue)
         int handleY;
     };
     // Value grows upward; 0.5 puts the handle at 36.5, rounded away from zero.
-    for (const Row& row : {Row{1.0f, 0}, Row{0.0f, 73}, Row{0.5f, 37}, Row{1.5f, 0}, Row{-1.0f, 73}})
+    for (const Row& row : { Row { 1.0f, 0 }, Row { 0.0f, 73 }, Row { 0.5f, 37 }, Row { 1.5f, 0 }, Row { -1.0f, 73 } })
     {
         slider.setValue(row.value);
         EXPECT_EQ(slider.getHandleY(), row.handleY) << row.value;
@@ -74,7 +71,7 @@ TEST_F(MeterSliderTest, DragMovesTheValueAndFineModeATenthAsFast)
     window.DragMouse(start.translated(0.0f, -90.0f));  // clamped at 1
     window.ReleaseMouse(start.translated(0.0f, -90.0f));
     EXPECT_FLOAT_EQ(slider.getValue(), 1.0f);
-    const std::vector<std::string> expected = {"started", "changed 0.548", "changed 1.000", "changed 1.000", "ended"};
+    const std::vector<std::string> expected = { "started", "changed 0.548", "changed 1.000", "changed 1.000", "ended" };
     EXPECT_EQ(host.meterEvents, expected);
     EXPECT_FLOAT_EQ(rig.processor->getParameter(kEnvThresh)->getValue(), 1.0f);
     EXPECT_EQ(recorder.Count(HostRecorder::Kind::gestureBegin, kEnvThresh), 1);
@@ -82,8 +79,8 @@ TEST_F(MeterSliderTest, DragMovesTheValueAndFineModeATenthAsFast)
 
     // With Shift, or the right button, the same 73 pixels move it by a tenth.
     for (const juce::ModifierKeys mods :
-         {juce::ModifierKeys(juce::ModifierKeys::shiftModifier | juce::ModifierKeys::leftButtonModifier),
-          juce::ModifierKeys(juce::ModifierKeys::rightButtonModifier)})
+         { juce::ModifierKeys(juce::ModifierKeys::shiftModifier | juce::ModifierKeys::leftButtonModifier),
+           juce::ModifierKeys(juce::ModifierKeys::rightButtonModifier) })
     {
         slider.setValue(0.5f);
         const juce::Point<float> from = Handle();
@@ -123,15 +120,15 @@ TEST_F(MeterSliderTest, PressBesideTheHandleDoesNothing)
     DesktopWindow window(host);
     slider.setValue(0.5f);  // handle 37 to 50
     const float y = static_cast<float>(slider.getY());
-    for (const float at : {y + 10.0f, y + 36.0f, y + 52.0f, y + 80.0f})
+    for (const float at : { y + 10.0f, y + 36.0f, y + 52.0f, y + 80.0f })
     {
-        window.PressMouse({27.0f, at});
-        window.DragMouse({27.0f, at - 20.0f});
-        window.ReleaseMouse({27.0f, at - 20.0f});
+        window.PressMouse({ 27.0f, at });
+        window.DragMouse({ 27.0f, at - 20.0f });
+        window.ReleaseMouse({ 27.0f, at - 20.0f });
     }
     window.DoubleClick(Handle());  // a double click sets nothing
     EXPECT_FLOAT_EQ(slider.getValue(), 0.5f);
-    const std::vector<std::string> clicks = {"started", "ended", "started", "ended"};
+    const std::vector<std::string> clicks = { "started", "ended", "started", "ended" };
     EXPECT_EQ(host.meterEvents, clicks);
 }
 
@@ -141,13 +138,13 @@ TEST_F(MeterSliderTest, ASliderNoTallerThanItsHandleDoesNotMove)
     DesktopWindow window(host);
     slider.setValue(0.3f);
     EXPECT_EQ(slider.getHandleY(), 0);
-    window.PressMouse({27.0f, 25.0f});
-    window.DragMouse({27.0f, 5.0f});
-    window.DragMouse({27.0f, 60.0f});
-    window.ReleaseMouse({27.0f, 60.0f});
+    window.PressMouse({ 27.0f, 25.0f });
+    window.DragMouse({ 27.0f, 5.0f });
+    window.DragMouse({ 27.0f, 60.0f });
+    window.ReleaseMouse({ 27.0f, 60.0f });
     EXPECT_FLOAT_EQ(slider.getValue(), 0.3f);
     EXPECT_TRUE(std::isfinite(slider.getPosition()));
-    const std::vector<std::string> expected = {"started", "changed 0.300", "changed 0.300", "ended"};
+    const std::vector<std::string> expected = { "started", "changed 0.300", "changed 0.300", "ended" };
     EXPECT_EQ(host.meterEvents, expected);
 }
 
@@ -174,7 +171,7 @@ TEST_F(MeterSliderTest, ListenersAreCalledLastAddedFirstAndOnce)
     slider.setValue(0.0f);
     window.PressMouse(Handle());
     window.ReleaseMouse(Handle());
-    const std::vector<std::string> expected = {"second started", "first started", "second ended", "first ended"};
+    const std::vector<std::string> expected = { "second started", "first started", "second ended", "first ended" };
     EXPECT_EQ(log, expected);
     slider.removeListener(&first);
     slider.removeListener(&second);

@@ -60,7 +60,8 @@ TEST(MeterHolderTest, ValidHolderDropsToItsFloor200msAfterTheLastReading)
         double at;  // seconds after the reading
         float reads;
     };
-    for (const Step& step : {Step{0.1, -20.0f}, Step{0.1999, -20.0f}, Step{0.2001, -96.0f}, Step{5.0, -96.0f}})
+    for (const Step& step :
+         { Step { 0.1, -20.0f }, Step { 0.1999, -20.0f }, Step { 0.2001, -96.0f }, Step { 5.0, -96.0f } })
     {
         clock.now = 100.0 + step.at;
         holder.setValue(kSilence, false);  // the timer's invalid readings
@@ -151,13 +152,13 @@ TEST_F(MeterBarTest, LitHeightFollowsTheScale)
         int litColour;  // what the test-mode image draws
     };
     const Row rows[] = {
-        {"-12 dB lies at 3/7: round(72.43)", &kOutputMeterBarConfig, 169, -12.0f, 72, kOutputMeterLit},
-        {"-9 dB at 84.5 rounds away from zero", &kOutputMeterBarConfig, 169, -9.0f, 85, kOutputMeterLit},
-        {"+6 dB clamps to the top", &kOutputMeterBarConfig, 169, 6.0f, 169, kOutputMeterLit},
-        {"silence lights nothing", &kOutputMeterBarConfig, 169, kSilence, 0, kOutputMeterLit},
-        {"envelope input -30 dB: 3.5/6 of 73", &kEnvInputMeterBarConfig, 73, -30.0f, 43, kEnvInputMeterLit},
-        {"envelope level -40 dB: below -36", &kEnvLevelMeterBarConfig, 73, -40.0f, 0, kEnvLevelMeterLit},
-        {"envelope level -18 dB: half", &kEnvLevelMeterBarConfig, 73, -18.0f, 37, kEnvLevelMeterLit},
+        { "-12 dB lies at 3/7: round(72.43)", &kOutputMeterBarConfig, 169, -12.0f, 72, kOutputMeterLit },
+        { "-9 dB at 84.5 rounds away from zero", &kOutputMeterBarConfig, 169, -9.0f, 85, kOutputMeterLit },
+        { "+6 dB clamps to the top", &kOutputMeterBarConfig, 169, 6.0f, 169, kOutputMeterLit },
+        { "silence lights nothing", &kOutputMeterBarConfig, 169, kSilence, 0, kOutputMeterLit },
+        { "envelope input -30 dB: 3.5/6 of 73", &kEnvInputMeterBarConfig, 73, -30.0f, 43, kEnvInputMeterLit },
+        { "envelope level -40 dB: below -36", &kEnvLevelMeterBarConfig, 73, -40.0f, 0, kEnvLevelMeterLit },
+        { "envelope level -18 dB: half", &kEnvLevelMeterBarConfig, 73, -18.0f, 37, kEnvLevelMeterLit },
     };
     for (const Row& row : rows)
     {
@@ -257,12 +258,12 @@ TEST_F(MeterBarTest, PeakReadoutShowsTheHighestLevelSinceItsReset)
         bool over;
     };
     const Row rows[] = {
-        {"one decimal", -3.26f, "-3.3", false},
-        {"no decimal from 10 dB of magnitude", -12.4f, "-12", false},
-        {"just above 0 dB reads 0 in the over font", 0.04f, "0", true},
-        {"just below 0 dB reads 0 in the normal font", -0.04f, "0", false},
-        {"9.96 rounds to 10", 9.96f, "10", true},
-        {"silence keeps -96", kSilence, "-96", false},
+        { "one decimal", -3.26f, "-3.3", false },
+        { "no decimal from 10 dB of magnitude", -12.4f, "-12", false },
+        { "just above 0 dB reads 0 in the over font", 0.04f, "0", true },
+        { "just below 0 dB reads 0 in the normal font", -0.04f, "0", false },
+        { "9.96 rounds to 10", 9.96f, "10", true },
+        { "silence keeps -96", kSilence, "-96", false },
     };
     for (const Row& row : rows)
     {
@@ -302,12 +303,12 @@ TEST_F(MeterBarTest, ClicksResetTheReadoutAndAskTheEditorToReset)
     DesktopWindow window(host);
 
     readout.showPeak(2.0f);
-    window.Click({30.0f, 27.0f});
+    window.Click({ 30.0f, 27.0f });
     EXPECT_EQ(readout.getText(), "-96");
     EXPECT_EQ(readout.getFont(), &rig.blue);
 
-    window.Click({130.0f, 27.0f});
-    EXPECT_EQ(host.resetIds, std::vector<int>{0});
+    window.Click({ 130.0f, 27.0f });
+    EXPECT_EQ(host.resetIds, std::vector<int> { 0 });
     // The area draws nothing: the white of the host shows through.
     const juce::Image shot = window.Snapshot();
     EXPECT_EQ(shot.getPixelAt(130, 27), juce::Colours::white);

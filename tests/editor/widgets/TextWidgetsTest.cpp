@@ -30,7 +30,7 @@ Ink FindInk(const juce::Image& image)
     for (int x = 0; x < image.getWidth(); ++x)
         for (int y = 0; y < image.getHeight(); ++y)
             if (const int i = IndexAt(image, x, y); i >= 0)
-                return {x, y, i};
+                return { x, y, i };
     return {};
 }
 
@@ -52,12 +52,12 @@ TEST_F(TextWidgetsTest, StaticTextJustifiesInItsBounds)
         int leftGlyph;  // glyph at that pixel
     };
     const Row rows[] = {
-        {"left top", "AB", 44, 20, 0, 0, 0, 0, Glyph('A')},
-        {"centred both ways", "AB", 44, 20, 1, 1, 16, 3, Glyph('A')},
-        {"right bottom", "AB", 44, 20, 2, 2, 32, 6, Glyph('A')},
-        {"odd room rounds toward zero", "AB", 45, 21, 1, 1, 16, 3, Glyph('A')},
-        {"centred 41 in 44 starts at 1", "AAAAAAI", 44, 14, 1, 1, 1, 0, Glyph('A')},
-        {"other values justify left and top", "AB", 44, 20, 7, -3, 0, 0, Glyph('A')},
+        { "left top", "AB", 44, 20, 0, 0, 0, 0, Glyph('A') },
+        { "centred both ways", "AB", 44, 20, 1, 1, 16, 3, Glyph('A') },
+        { "right bottom", "AB", 44, 20, 2, 2, 32, 6, Glyph('A') },
+        { "odd room rounds toward zero", "AB", 45, 21, 1, 1, 16, 3, Glyph('A') },
+        { "centred 41 in 44 starts at 1", "AAAAAAI", 44, 14, 1, 1, 1, 0, Glyph('A') },
+        { "other values justify left and top", "AB", 44, 20, 7, -3, 0, 0, Glyph('A') },
     };
     for (const Row& row : rows)
     {
@@ -94,9 +94,9 @@ TEST_F(TextWidgetsTest, NegativeSpacingOverlapsNeighboursByOnePixel)
     label.setText("-12.0");  // 5 + 5 + 5 + 2 + 5 = 22 pixels
     const juce::Image shot = RenderComponent(label);
     // "-" is 6 wide at 0; "1" starts at 5, on the minus's last (clear) column.
-    const int expected[] = {Glyph('-'), Glyph('-'), Glyph('-'), Glyph('-'), Glyph('-'), Glyph('1'), Glyph('1'),
-                            Glyph('1'), Glyph('1'), Glyph('1'), Glyph('2'), Glyph('2'), Glyph('2'), Glyph('2'),
-                            Glyph('2'), Glyph('.'), Glyph('.'), Glyph('0')};
+    const int expected[] = { Glyph('-'), Glyph('-'), Glyph('-'), Glyph('-'), Glyph('-'), Glyph('1'),
+                             Glyph('1'), Glyph('1'), Glyph('1'), Glyph('1'), Glyph('2'), Glyph('2'),
+                             Glyph('2'), Glyph('2'), Glyph('2'), Glyph('.'), Glyph('.'), Glyph('0') };
     for (int x = 0; x < static_cast<int>(std::size(expected)); ++x)
         EXPECT_EQ(IndexAt(shot, x, 7), kBlueGlyphBase + expected[x]) << "x " << x;
     // The last glyph keeps its full cell: "0" covers 17 to 22, 22 being its clear column.
@@ -115,10 +115,10 @@ TEST_F(TextWidgetsTest, CutTextEndsInDots)
     };
     const juce::String twenty = juce::String::repeatedString("A", 20);  // 120 pixels
     const Row rows[] = {
-        {"room 51: 8 fit, 7 are kept", true, 60, "AAAAAAA..."},
-        {"no room for a letter: the dots alone", true, 12, "..."},
-        {"wide enough: the whole text", true, 120, nullptr},
-        {"cut flag off: the whole text", false, 60, nullptr},
+        { "room 51: 8 fit, 7 are kept", true, 60, "AAAAAAA..." },
+        { "no room for a letter: the dots alone", true, 12, "..." },
+        { "wide enough: the whole text", true, 120, nullptr },
+        { "cut flag off: the whole text", false, 60, nullptr },
     };
     for (const Row& row : rows)
     {
@@ -182,14 +182,12 @@ class FieldsTest : public TextWidgetsTest
 {
 protected:
     FieldsTest()
-        : host(*rig.processor),
-          gain(&rig.blue, &rig.blueNeg),
-          wet(&rig.blue, &rig.blueNeg),
+        : host(*rig.processor), gain(&rig.blue, &rig.blueNeg), wet(&rig.blue, &rig.blueNeg),
           late(&rig.blue, &rig.blueNeg)
     {
-        ZtEditText* fields[] = {&gain, &wet, &late};
-        const int indices[] = {kOutputGain, kWetMix, kLateMix};
-        const juce::Rectangle<int> places[] = {{20, 150, 60, 14}, {20, 20, 60, 14}, {200, 80, 60, 14}};
+        ZtEditText* fields[] = { &gain, &wet, &late };
+        const int indices[] = { kOutputGain, kWetMix, kLateMix };
+        const juce::Rectangle<int> places[] = { { 20, 150, 60, 14 }, { 20, 20, 60, 14 }, { 200, 80, 60, 14 } };
         for (int i = 0; i < 3; ++i)
         {
             fields[i]->setParameter(rig.processor.get(), indices[i]);
@@ -208,7 +206,7 @@ protected:
     // Just right of the last character of a field.
     juce::Point<float> PastTextOf(const juce::Component& c) const
     {
-        return {static_cast<float>(c.getRight() - 1), static_cast<float>(c.getBounds().getCentreY())};
+        return { static_cast<float>(c.getRight() - 1), static_cast<float>(c.getBounds().getCentreY()) };
     }
     void Key(DesktopWindow& window, int code, juce::ModifierKeys mods = {}, juce::juce_wchar c = 0)
     {
@@ -377,21 +375,21 @@ TEST_F(FieldsTest, ClicksPlaceTheCaretAndDragsSelect)
     window.Click(PastTextOf(gain));
     EXPECT_EQ(gain.getCaret(), 4);
     // Left of a character's middle is before it, at or right of it after it.
-    window.Click({x0 + 8.0f, y});
+    window.Click({ x0 + 8.0f, y });
     EXPECT_EQ(gain.getCaret(), 1);
-    window.Click({x0 + 9.0f, y});
+    window.Click({ x0 + 9.0f, y });
     EXPECT_EQ(gain.getCaret(), 2);
-    window.Click({static_cast<float>(gain.getX()), y});
+    window.Click({ static_cast<float>(gain.getX()), y });
     EXPECT_EQ(gain.getCaret(), 0);
 
     // A drag from before "B" to past the end selects "BCD"; Shift-click extends from the anchor.
-    window.PressMouse({x0 + 4.0f, y});
-    window.DragMouse({x0 + 12.0f, y});
+    window.PressMouse({ x0 + 4.0f, y });
+    window.DragMouse({ x0 + 12.0f, y });
     window.DragMouse(PastTextOf(gain));
     window.ReleaseMouse(PastTextOf(gain));
     EXPECT_EQ(gain.getSelectionStart(), 1);
     EXPECT_EQ(gain.getSelectionEnd(), 4);
-    window.Click({x0 + 14.0f, y}, juce::ModifierKeys::shiftModifier | juce::ModifierKeys::leftButtonModifier);
+    window.Click({ x0 + 14.0f, y }, juce::ModifierKeys::shiftModifier | juce::ModifierKeys::leftButtonModifier);
     EXPECT_EQ(gain.getSelectionStart(), 1);
     EXPECT_EQ(gain.getSelectionEnd(), 2);
 }

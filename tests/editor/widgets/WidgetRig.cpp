@@ -77,30 +77,22 @@ WidgetImages::WidgetImages()
     for (const GuiImageFiles::Entry& entry : GuiImageFiles::kAll)
         if (!testMode.getChildFile(entry.file).copyFileTo(dir.getChildFile(entry.file)))
             ADD_FAILURE() << "no test-mode image " << entry.file << " in " << testMode.getFullPathName();
-    for (int frames : {3, 8})
+    for (int frames : { 3, 8 })
         WriteVerticalStrip(dir.getChildFile(StripFile(frames)), frames);
     WriteRowMeter(dir.getChildFile(kRowMeterFile));
 }
 
 WidgetRig::WidgetRig()
-    : processor(MakePreparedProcessor()),
-      guiFolder(images.Folder()),
-      blue(getGuiImageFile(GuiImageFiles::kFontBlue)),
-      blueNeg(getGuiImageFile(GuiImageFiles::kFontBlueNeg)),
-      red(getGuiImageFile(GuiImageFiles::kFontRed)),
+    : processor(MakePreparedProcessor()), guiFolder(images.Folder()), blue(getGuiImageFile(GuiImageFiles::kFontBlue)),
+      blueNeg(getGuiImageFile(GuiImageFiles::kFontBlueNeg)), red(getGuiImageFile(GuiImageFiles::kFontRed)),
       dial(getGuiImageFile(GuiImageFiles::kDial), 1, 131),
       handle(getGuiImageFile(GuiImageFiles::kMeterSliderHandle), 1, 1),
-      strip2(getGuiImageFile(GuiImageFiles::kSelectButton), 1, 2),
-      strip3(getGuiImageFile(StripFile(3)), 1, 3),
-      strip4(getGuiImageFile(GuiImageFiles::kEnableButton), 1, 4),
-      strip8(getGuiImageFile(StripFile(8)), 1, 8)
+      strip2(getGuiImageFile(GuiImageFiles::kSelectButton), 1, 2), strip3(getGuiImageFile(StripFile(3)), 1, 3),
+      strip4(getGuiImageFile(GuiImageFiles::kEnableButton), 1, 4), strip8(getGuiImageFile(StripFile(8)), 1, 8)
 {
 }
 
-WidgetHost::WidgetHost(ZtProcessor& p, int width, int height) : ZtEditor(p), processor(p)
-{
-    setSize(width, height);
-}
+WidgetHost::WidgetHost(ZtProcessor& p, int width, int height) : ZtEditor(p), processor(p) { setSize(width, height); }
 
 void WidgetHost::beginGesture(int index)
 {

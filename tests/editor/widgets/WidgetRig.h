@@ -9,10 +9,10 @@
 #include <memory>
 #include <vector>
 
+#include "ArtFiles.h"
 #include "BitmapFont.h"
 #include "EditorHarness.h"
 #include "ImageStrip.h"
-#include "ArtFiles.h"
 #include "TestImages.h"
 #include "ZtEditor.h"
 #include "ZtMeterSlider.h"
@@ -23,18 +23,18 @@
 // fixtures the product has no image for (strips of 3 and 8 frames, a meter whose
 // every row names its height) decode to kFixtureBase + index.
 constexpr int kFileStride = 256;
-constexpr int kDialBase = artgen::kDial * kFileStride;                  // 131 knob frames
-constexpr int kSelectBase = artgen::kSelectButton * kFileStride;        // 2 frames
-constexpr int kEnableBase = artgen::kEnableButton * kFileStride;        // 4 frames
-constexpr int kBlueGlyphBase = artgen::kFontBlue * kFileStride;         // 95 glyphs
+constexpr int kDialBase = artgen::kDial * kFileStride;            // 131 knob frames
+constexpr int kSelectBase = artgen::kSelectButton * kFileStride;  // 2 frames
+constexpr int kEnableBase = artgen::kEnableButton * kFileStride;  // 4 frames
+constexpr int kBlueGlyphBase = artgen::kFontBlue * kFileStride;   // 95 glyphs
 constexpr int kBlueNegGlyphBase = artgen::kFontBlueNeg * kFileStride;
 constexpr int kRedGlyphBase = artgen::kFontRed * kFileStride;
-constexpr int kHandleIndex = artgen::kMeterSlider * kFileStride;        // the threshold handle
-constexpr int kOutputMeterLit = artgen::kOutputMeter * kFileStride;     // lit output bar
+constexpr int kHandleIndex = artgen::kMeterSlider * kFileStride;     // the threshold handle
+constexpr int kOutputMeterLit = artgen::kOutputMeter * kFileStride;  // lit output bar
 constexpr int kEnvInputMeterLit = artgen::kEnvInputMeter * kFileStride;
 constexpr int kEnvLevelMeterLit = artgen::kEnvLevelMeter * kFileStride;
 constexpr int kFixtureBase = 100000;
-constexpr int kStripBase = kFixtureBase;         // 3 and 8-frame strips: + frame
+constexpr int kStripBase = kFixtureBase;            // 3 and 8-frame strips: + frame
 constexpr int kMeterRowBase = kFixtureBase + 1000;  // row r from the image's bottom: + r
 constexpr int kFontHeight = 14;
 

@@ -104,15 +104,26 @@ TEST(WindowLayouts, ControlsSitAtTheirBoundsInTheirContent)
         std::vector<Part> parts;
     };
     const Case cases[] = {
-        {"Save As", [] { return SaveAsDialog::Launch({}); },
-         {{"new label", {16, 16, 96, 24}}, {"presetName", {120, 16, 272, 24}}, {"cancelButton", {24, 64, 104, 24}},
-          {"OK", {288, 64, 104, 24}}}},
-        {"About", [&] { return AboutDialog::Launch(*processor); },
-         {{"product", {32, 146, 300, 24}}, {"new label", {32, 168, 300, 24}}, {"okButton", {137, 232, 79, 24}}}},
-        {"Preset Manager", [] { return PresetMgrWindow::Launch(MakeRecords({"a"}), {}); },
-         {{"PresetListEditor", {16, 16, 320, 288}}, {"renameButton", {16, 320, 72, 24}},
-          {"deleteButton", {96, 320, 72, 24}}, {"upButton", {176, 320, 72, 24}}, {"downButton", {256, 320, 72, 24}},
-          {"cancelButton", {16, 368, 72, 24}}, {"okButton", {256, 368, 72, 24}}}},
+        { "Save As",
+          [] { return SaveAsDialog::Launch({}); },
+          { { "new label", { 16, 16, 96, 24 } },
+            { "presetName", { 120, 16, 272, 24 } },
+            { "cancelButton", { 24, 64, 104, 24 } },
+            { "OK", { 288, 64, 104, 24 } } } },
+        { "About",
+          [&] { return AboutDialog::Launch(*processor); },
+          { { "product", { 32, 146, 300, 24 } },
+            { "new label", { 32, 168, 300, 24 } },
+            { "okButton", { 137, 232, 79, 24 } } } },
+        { "Preset Manager",
+          [] { return PresetMgrWindow::Launch(MakeRecords({ "a" }), {}); },
+          { { "PresetListEditor", { 16, 16, 320, 288 } },
+            { "renameButton", { 16, 320, 72, 24 } },
+            { "deleteButton", { 96, 320, 72, 24 } },
+            { "upButton", { 176, 320, 72, 24 } },
+            { "downButton", { 256, 320, 72, 24 } },
+            { "cancelButton", { 16, 368, 72, 24 } },
+            { "okButton", { 256, 368, 72, 24 } } } },
     };
     for (const Case& c : cases)
     {
@@ -150,11 +161,11 @@ TEST(SaveAsWindow, ResultsAndTheTypedName)
         bool confirmed;
     };
     const Case cases[] = {
-        {"typing a name and Return give OK and that name", "Big Hall", pressReturn, true},
-        {"clicking OK gives OK", "x", [](DesktopWindow& d, SaveAsDialog& w) { ClickNamed(d, w, "OK"); }, true},
-        {"Cancel gives 0", "y", [](DesktopWindow& d, SaveAsDialog& w) { ClickNamed(d, w, "cancelButton"); }, false},
-        {"the close button gives 0", "z", [](DesktopWindow& d, SaveAsDialog& w) { ClickCloseButton(d, w); }, false},
-        {"an empty name is passed on", "", pressReturn, true},
+        { "typing a name and Return give OK and that name", "Big Hall", pressReturn, true },
+        { "clicking OK gives OK", "x", [](DesktopWindow& d, SaveAsDialog& w) { ClickNamed(d, w, "OK"); }, true },
+        { "Cancel gives 0", "y", [](DesktopWindow& d, SaveAsDialog& w) { ClickNamed(d, w, "cancelButton"); }, false },
+        { "the close button gives 0", "z", [](DesktopWindow& d, SaveAsDialog& w) { ClickCloseButton(d, w); }, false },
+        { "an empty name is passed on", "", pressReturn, true },
     };
     bool saved = false;
     for (const Case& c : cases)
@@ -166,7 +177,7 @@ TEST(SaveAsWindow, ResultsAndTheTypedName)
             result = confirmed ? 1 : 0;
             typed = name;
         });
-        DesktopWindow driver(*window, DesktopWindow::Adopt{});
+        DesktopWindow driver(*window, DesktopWindow::Adopt {});
         EXPECT_EQ(window->getName(), "Save As");
         EXPECT_EQ(window->getContentComponent()->getWidth(), SaveAsPresetComponent::kWidth);
         EXPECT_EQ(window->getContentComponent()->getHeight(), SaveAsPresetComponent::kHeight);
@@ -191,7 +202,7 @@ TEST(SaveAsWindow, EscapeInTheNameFieldNeverConfirms)
 {
     int result = kPending;
     SaveAsDialog* window = SaveAsDialog::Launch([&](bool confirmed, const juce::String&) { result = confirmed; });
-    DesktopWindow driver(*window, DesktopWindow::Adopt{});
+    DesktopWindow driver(*window, DesktopWindow::Adopt {});
     driver.TypeText("abc");
     driver.PressKey(juce::KeyPress(juce::KeyPress::escapeKey));
     PumpMessages(50);
@@ -208,7 +219,7 @@ TEST(SaveAsWindow, ACallbackGuardedByAClosedEditorIsNotRun)
     auto owner = std::make_unique<juce::Component>();
     bool called = false;
     SaveAsDialog* window = SaveAsDialog::Launch([&](bool, const juce::String&) { called = true; }, owner.get());
-    DesktopWindow driver(*window, DesktopWindow::Adopt{});
+    DesktopWindow driver(*window, DesktopWindow::Adopt {});
     owner.reset();  // the editor closes while the window is open
     driver.TypeText("late");
     driver.PressKey(juce::KeyPress(juce::KeyPress::returnKey));
@@ -224,7 +235,7 @@ TEST(RenameWindow, TypingReplacesTheSelectedName)
         result = confirmed;
         typed = name;
     });
-    DesktopWindow driver(*window, DesktopWindow::Adopt{});
+    DesktopWindow driver(*window, DesktopWindow::Adopt {});
     EXPECT_EQ(window->getName(), "Rename");
     EXPECT_EQ(window->getNameContent()->getNameField().getHighlightedText(), "Old Name");
     SavePng(driver.Snapshot(), "window-rename");
@@ -247,18 +258,18 @@ TEST(AboutWindow, ShowsTheProductAndClosesWithItsResults)
         int result;
     };
     const Case cases[] = {
-        {"Return closes with 1",
-         [](DesktopWindow& d, AboutDialog&) { d.PressKey(juce::KeyPress(juce::KeyPress::returnKey)); }, 1},
-        {"OK closes with 1", [](DesktopWindow& d, AboutDialog& w) { ClickNamed(d, w, "okButton"); }, 1},
-        {"a click on the background closes with 0",
-         [](DesktopWindow& d, AboutDialog& w) {
-             juce::Component& content = *w.getContentComponent();
-             d.Click(w.getLocalPoint(&content, juce::Point<float>(10.0f, 260.0f)));
-         },
-         0},
-        {"the close button closes with 0", [](DesktopWindow& d, AboutDialog& w) { ClickCloseButton(d, w); }, 0},
-        {"Escape closes with 0",
-         [](DesktopWindow& d, AboutDialog&) { d.PressKey(juce::KeyPress(juce::KeyPress::escapeKey)); }, 0},
+        { "Return closes with 1",
+          [](DesktopWindow& d, AboutDialog&) { d.PressKey(juce::KeyPress(juce::KeyPress::returnKey)); }, 1 },
+        { "OK closes with 1", [](DesktopWindow& d, AboutDialog& w) { ClickNamed(d, w, "okButton"); }, 1 },
+        { "a click on the background closes with 0",
+          [](DesktopWindow& d, AboutDialog& w) {
+              juce::Component& content = *w.getContentComponent();
+              d.Click(w.getLocalPoint(&content, juce::Point<float>(10.0f, 260.0f)));
+          },
+          0 },
+        { "the close button closes with 0", [](DesktopWindow& d, AboutDialog& w) { ClickCloseButton(d, w); }, 0 },
+        { "Escape closes with 0",
+          [](DesktopWindow& d, AboutDialog&) { d.PressKey(juce::KeyPress(juce::KeyPress::escapeKey)); }, 0 },
     };
     bool saved = false;
     for (const Case& c : cases)
@@ -266,7 +277,7 @@ TEST(AboutWindow, ShowsTheProductAndClosesWithItsResults)
         SCOPED_TRACE(c.shows);
         int result = kPending;
         AboutDialog* window = AboutDialog::Launch(*processor, [&](int r) { result = r; });
-        DesktopWindow driver(*window, DesktopWindow::Adopt{});
+        DesktopWindow driver(*window, DesktopWindow::Adopt {});
         auto* content = dynamic_cast<AboutComponent*>(window->getContentComponent());
         ASSERT_NE(content, nullptr);
         EXPECT_EQ(window->getName(), "About");
@@ -303,13 +314,13 @@ TEST(PresetMgrWindowTest, ReorderDeleteRenameAndOK)
     bool confirmed = false;
     std::vector<std::string> handedBack;
     int calls = 0;
-    PresetMgrWindow* window = PresetMgrWindow::Launch(MakeRecords({"P0", "P1", "P2"}),
-                                                      [&](bool ok, std::vector<PresetRecord*>& records) {
-                                                          ++calls;
-                                                          confirmed = ok;
-                                                          handedBack = Names(records);
-                                                      });
-    DesktopWindow driver(*window, DesktopWindow::Adopt{});
+    PresetMgrWindow* window =
+        PresetMgrWindow::Launch(MakeRecords({ "P0", "P1", "P2" }), [&](bool ok, std::vector<PresetRecord*>& records) {
+            ++calls;
+            confirmed = ok;
+            handedBack = Names(records);
+        });
+    DesktopWindow driver(*window, DesktopWindow::Adopt {});
     EXPECT_EQ(window->getName(), "Preset Manager");
     EXPECT_EQ(window->getContentComponent(), &window->getManager());
     EXPECT_EQ(window->getManager().getWidth(), PresetMgrComponent::kWidth);
@@ -321,24 +332,24 @@ TEST(PresetMgrWindowTest, ReorderDeleteRenameAndOK)
     ASSERT_EQ(list.getSelectedRow(), 2);
     ClickNamed(driver, *window, "upButton");
     ClickNamed(driver, *window, "upButton");
-    EXPECT_EQ(Names(list.getRecords()), std::vector<std::string>({"P2", "P0", "P1"}));
+    EXPECT_EQ(Names(list.getRecords()), std::vector<std::string>({ "P2", "P0", "P1" }));
     EXPECT_EQ(list.getSelectedRow(), 0);
     ClickNamed(driver, *window, "upButton");  // the first row goes no higher
-    EXPECT_EQ(Names(list.getRecords()), std::vector<std::string>({"P2", "P0", "P1"}));
+    EXPECT_EQ(Names(list.getRecords()), std::vector<std::string>({ "P2", "P0", "P1" }));
     ClickNamed(driver, *window, "downButton");
-    EXPECT_EQ(Names(list.getRecords()), std::vector<std::string>({"P0", "P2", "P1"}));
+    EXPECT_EQ(Names(list.getRecords()), std::vector<std::string>({ "P0", "P2", "P1" }));
     EXPECT_EQ(list.getSelectedRow(), 1);
     SavePng(driver.Snapshot(), "window-preset-manager");
 
     // Deleting the last of three selects the new last row.
     driver.Click(RowCentre(*window, 2));
     ClickNamed(driver, *window, "deleteButton");
-    EXPECT_EQ(Names(list.getRecords()), std::vector<std::string>({"P0", "P2"}));
+    EXPECT_EQ(Names(list.getRecords()), std::vector<std::string>({ "P0", "P2" }));
     EXPECT_EQ(list.getSelectedRow(), 1);
     // The Delete key deletes too; deleting the first keeps row 0 selected.
     driver.Click(RowCentre(*window, 0));
     driver.PressKey(juce::KeyPress(juce::KeyPress::deleteKey));
-    EXPECT_EQ(Names(list.getRecords()), std::vector<std::string>({"P2"}));
+    EXPECT_EQ(Names(list.getRecords()), std::vector<std::string>({ "P2" }));
     EXPECT_EQ(list.getSelectedRow(), 0);
 
     // A double click renames, through the Rename window.
@@ -346,18 +357,18 @@ TEST(PresetMgrWindowTest, ReorderDeleteRenameAndOK)
     RenameDialog* rename = nullptr;
     ASSERT_TRUE(PumpUntil([&] { return (rename = ModalWindow<RenameDialog>()) != nullptr; }));
     {
-        DesktopWindow renameDriver(*rename, DesktopWindow::Adopt{});
+        DesktopWindow renameDriver(*rename, DesktopWindow::Adopt {});
         renameDriver.TypeText("Renamed");
         renameDriver.PressKey(juce::KeyPress(juce::KeyPress::returnKey));
         EXPECT_TRUE(PumpUntil([&] { return renameDriver.IsGone(); }));
     }
-    EXPECT_EQ(Names(list.getRecords()), std::vector<std::string>({"Renamed"}));
+    EXPECT_EQ(Names(list.getRecords()), std::vector<std::string>({ "Renamed" }));
 
     ASSERT_TRUE(driver.Focus());
     ClickNamed(driver, *window, "okButton");
     ASSERT_TRUE(PumpUntil([&] { return calls == 1; }));
     EXPECT_TRUE(confirmed);
-    EXPECT_EQ(handedBack, std::vector<std::string>({"Renamed"}));
+    EXPECT_EQ(handedBack, std::vector<std::string>({ "Renamed" }));
     EXPECT_TRUE(PumpUntil([&] { return driver.IsGone(); }));
 }
 
@@ -365,16 +376,16 @@ TEST(PresetMgrWindowTest, CancelTheCloseButtonAndEscapeHandBackNothing)
 {
     using Act = std::function<void(DesktopWindow&, PresetMgrWindow&)>;
     const std::pair<const char*, Act> cases[] = {
-        {"Cancel", [](DesktopWindow& d, PresetMgrWindow& w) { ClickNamed(d, w, "cancelButton"); }},
-        {"the close button", [](DesktopWindow& d, PresetMgrWindow& w) { ClickCloseButton(d, w); }},
+        { "Cancel", [](DesktopWindow& d, PresetMgrWindow& w) { ClickNamed(d, w, "cancelButton"); } },
+        { "the close button", [](DesktopWindow& d, PresetMgrWindow& w) { ClickCloseButton(d, w); } },
     };
     for (const auto& [shows, act] : cases)
     {
         SCOPED_TRACE(shows);
         int result = kPending;
         PresetMgrWindow* window = PresetMgrWindow::Launch(
-            MakeRecords({"A", "B"}), [&](bool ok, std::vector<PresetRecord*>&) { result = ok ? 1 : 0; });
-        DesktopWindow driver(*window, DesktopWindow::Adopt{});
+            MakeRecords({ "A", "B" }), [&](bool ok, std::vector<PresetRecord*>&) { result = ok ? 1 : 0; });
+        DesktopWindow driver(*window, DesktopWindow::Adopt {});
         act(driver, *window);
         ASSERT_TRUE(PumpUntil([&] { return result != kPending; }));
         EXPECT_EQ(result, 0);
@@ -388,7 +399,7 @@ class PresetMgrEditTest : public PresetFileTest
 TEST_F(PresetMgrEditTest, OKSavesTheEditedListAndCancelLeavesTheFile)
 {
     PresetInstance in;
-    for (const char* name : {"keep", "drop"})
+    for (const char* name : { "keep", "drop" })
         ASSERT_TRUE(in.mgr->SaveAsUserPreset(name));
     const juce::String before = UserPresets().loadFileAsString();
 
@@ -401,7 +412,7 @@ TEST_F(PresetMgrEditTest, OKSavesTheEditedListAndCancelLeavesTheFile)
         EXPECT_NE(window, nullptr);
         if (window == nullptr)
             return done;
-        DesktopWindow driver(*window, DesktopWindow::Adopt{});
+        DesktopWindow driver(*window, DesktopWindow::Adopt {});
         driver.Click(RowCentre(*window, 1));
         ClickNamed(driver, *window, "deleteButton");
         ClickNamed(driver, *window, button);
@@ -411,14 +422,14 @@ TEST_F(PresetMgrEditTest, OKSavesTheEditedListAndCancelLeavesTheFile)
 
     // Cancel: file, list and index as they were.
     EXPECT_EQ(deleteSecondAndLeave("cancelButton"), 0);
-    EXPECT_EQ(UserNames(*in.bank), std::vector<std::string>({"keep", "drop"}));
+    EXPECT_EQ(UserNames(*in.bank), std::vector<std::string>({ "keep", "drop" }));
     EXPECT_EQ(UserPresets().loadFileAsString(), before);
 
     // OK: the edited list replaces the user presets in the bank and the file.
     const int done = deleteSecondAndLeave("okButton");
     EXPECT_EQ(done, 1);
-    EXPECT_EQ(UserNames(*in.bank), std::vector<std::string>({"keep"}));
-    EXPECT_EQ(NamesInFile(UserPresets()), std::vector<std::string>({"keep"}));
+    EXPECT_EQ(UserNames(*in.bank), std::vector<std::string>({ "keep" }));
+    EXPECT_EQ(NamesInFile(UserPresets()), std::vector<std::string>({ "keep" }));
     EXPECT_LE(in.bank->GetCurIndex(), 69);  // lowered to the last preset that is left
 }
 
@@ -434,7 +445,7 @@ TEST_F(PresetMgrEditTest, ClosingTheEditorClosesTheWindowAndLosesNothingOnDisk)
     EXPECT_EQ(window.getComponent(), nullptr);
     PumpMessages(50);
     EXPECT_FALSE(called);
-    EXPECT_EQ(NamesInFile(UserPresets()), std::vector<std::string>({"only"}));
+    EXPECT_EQ(NamesInFile(UserPresets()), std::vector<std::string>({ "only" }));
 }
 
 class SaveAsCommandTest : public PresetFileTest
@@ -450,14 +461,14 @@ TEST_F(SaveAsCommandTest, ASavedNameLandsInTheFileAndAFailedSaveIsShownToTheUser
         RunSaveAsUserPreset(*in.mgr, *in.editor, [&](bool ok) { saved = ok; });
         auto* window = ModalWindow<SaveAsDialog>();
         ASSERT_NE(window, nullptr);
-        DesktopWindow driver(*window, DesktopWindow::Adopt{});
+        DesktopWindow driver(*window, DesktopWindow::Adopt {});
         driver.TypeText(name);
         driver.PressKey(juce::KeyPress(juce::KeyPress::returnKey));
         ASSERT_TRUE(PumpUntil([&] { return saved != kPending; }));
     };
     saveAs("First");
     EXPECT_EQ(saved, 1);
-    EXPECT_EQ(NamesInFile(UserPresets()), std::vector<std::string>({"First"}));
+    EXPECT_EQ(NamesInFile(UserPresets()), std::vector<std::string>({ "First" }));
     const juce::String before = UserPresets().loadFileAsString();
 
     const juce::File folder = UserPresets().getParentDirectory();
@@ -469,7 +480,7 @@ TEST_F(SaveAsCommandTest, ASavedNameLandsInTheFileAndAFailedSaveIsShownToTheUser
     auto* alert = ModalWindow<juce::AlertWindow>();
     ASSERT_NE(alert, nullptr) << "the user is not told";
     {
-        DesktopWindow driver(*alert, DesktopWindow::Adopt{});
+        DesktopWindow driver(*alert, DesktopWindow::Adopt {});
         SavePng(driver.Snapshot(), "window-presets-not-saved");
         driver.PressKey(juce::KeyPress(juce::KeyPress::returnKey));
         EXPECT_TRUE(PumpUntil([&] { return driver.IsGone(); }));
@@ -482,7 +493,7 @@ TEST_F(SaveAsCommandTest, ASavedNameLandsInTheFileAndAFailedSaveIsShownToTheUser
 
 namespace
 {
-const char* const kPrefKeys[] = {"InterfaceScale", "KnobDragMode", "MeterUpdateMsec", "LogLevel", "LockMix"};
+const char* const kPrefKeys[] = { "InterfaceScale", "KnobDragMode", "MeterUpdateMsec", "LogLevel", "LockMix" };
 
 }  // namespace
 
@@ -508,13 +519,13 @@ protected:
 
 TEST_F(PrefsDialogTest, ItOffersThreeChoicesAndTheLockOrWithLoggingFour)
 {
-    int heights[2] = {0, 0};
-    for (bool logging : {false, true})
+    int heights[2] = { 0, 0 };
+    for (bool logging : { false, true })
     {
         int result = kPending;
         ZtPrefsDialog* window = Open(logging, result);
         ASSERT_NE(window, nullptr);
-        DesktopWindow driver(*window, DesktopWindow::Adopt{});
+        DesktopWindow driver(*window, DesktopWindow::Adopt {});
         EXPECT_EQ(window->getName(), "Preferences");
         auto* panel = FindOfClass<juce::PropertyPanel>(*window);
         ASSERT_NE(panel, nullptr);
@@ -547,7 +558,7 @@ TEST_F(PrefsDialogTest, OKWritesTheFiveKeysWithTheirClampedValues)
     int result = kPending;
     ZtPrefsDialog* window = Open(false, result);
     ASSERT_NE(window, nullptr);
-    DesktopWindow driver(*window, DesktopWindow::Adopt{});
+    DesktopWindow driver(*window, DesktopWindow::Adopt {});
     ClickNamed(driver, *window, "okButton");
     ASSERT_TRUE(PumpUntil([&] { return result != kPending; }));
     EXPECT_EQ(result, 1);
@@ -565,7 +576,7 @@ TEST_F(PrefsDialogTest, ChoicesMadeInTheDialogAreWhatOKWrites)
     int result = kPending;
     ZtPrefsDialog* window = Open(false, result);
     ASSERT_NE(window, nullptr);
-    DesktopWindow driver(*window, DesktopWindow::Adopt{});
+    DesktopWindow driver(*window, DesktopWindow::Adopt {});
     // The scale choice's list: picking from its pop-up menu is JUCE's own; the
     // selection is made on the box, the switch and OK are clicked.
     auto* scale = FindOfClass<juce::ComboBox>(*window);
@@ -587,9 +598,9 @@ TEST_F(PrefsDialogTest, EveryOtherExitWritesNothing)
 {
     using Act = std::function<void(DesktopWindow&, ZtPrefsDialog&)>;
     const std::pair<const char*, Act> cases[] = {
-        {"Cancel", [](DesktopWindow& d, ZtPrefsDialog& w) { ClickNamed(d, w, "cancelButton"); }},
-        {"the close button", [](DesktopWindow& d, ZtPrefsDialog& w) { ClickCloseButton(d, w); }},
-        {"Escape", [](DesktopWindow& d, ZtPrefsDialog&) { d.PressKey(juce::KeyPress(juce::KeyPress::escapeKey)); }},
+        { "Cancel", [](DesktopWindow& d, ZtPrefsDialog& w) { ClickNamed(d, w, "cancelButton"); } },
+        { "the close button", [](DesktopWindow& d, ZtPrefsDialog& w) { ClickCloseButton(d, w); } },
+        { "Escape", [](DesktopWindow& d, ZtPrefsDialog&) { d.PressKey(juce::KeyPress(juce::KeyPress::escapeKey)); } },
     };
     for (const auto& [shows, act] : cases)
     {
@@ -597,7 +608,7 @@ TEST_F(PrefsDialogTest, EveryOtherExitWritesNothing)
         int result = kPending;
         ZtPrefsDialog* window = Open(true, result);
         ASSERT_NE(window, nullptr);
-        DesktopWindow driver(*window, DesktopWindow::Adopt{});
+        DesktopWindow driver(*window, DesktopWindow::Adopt {});
         FindOfClass<juce::ComboBox>(*window)->setSelectedItemIndex(2);
         act(driver, *window);
         ASSERT_TRUE(PumpUntil([&] { return result != kPending; }));
@@ -612,7 +623,7 @@ TEST_F(PrefsDialogTest, AProcessorGoneBeforeOKIsNotWrittenTo)
     int result = kPending;
     ZtPrefsDialog* window = Open(false, result);
     ASSERT_NE(window, nullptr);
-    DesktopWindow driver(*window, DesktopWindow::Adopt{});
+    DesktopWindow driver(*window, DesktopWindow::Adopt {});
     processor.reset();  // the host removes the plug-in while the dialog is open
     ClickNamed(driver, *window, "okButton");
     PumpMessages(50);

@@ -1,0 +1,74 @@
+#include "dsp/DspUtil.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include "PlatCounter.h"
+
+float PeakToDb(float peak) { return peak > 0.0f ? (float) (20.0 * std::log10((double) peak)) : kSilenceDb; }
+
+double GetTimeSeconds()
+{
+    const int64_t frequency = PlatCounterFrequency();
+    if (frequency <= 0)
+        return 0.0;
+    return (double) PlatQueryCounter() / (double) frequency;
+}
+
+void CopyFloats(float* dst, const float* src, unsigned n)
+{
+    // memmove copies backwards when src lies below dst, so overlaps are safe.
+    if (n != 0 && dst != src)
+        memmove(dst, src, (size_t) n * sizeof(float));
+}
+
+namespace
+{
+
+bool Overlap(const float* a, const float* b, unsigned n)
+{
+    const uintptr_t pa = (uintptr_t) a;
+    const uintptr_t pb = (uintptr_t) b;
+    const uintptr_t bytes = (uintptr_t) n * sizeof(float);
+    return pa < pb + bytes && pb < pa + bytes;
+}
+
+// Sixteen frames per step; the compiler turns each step into vector adds since
+// the two ranges are known not to overlap.
+void AddWide(float* __restrict dst, const float* __restrict src, unsigned n)
+{
+    unsigned j = 0;
+    for (; j + 16 <= n; j += 16)
+        for (unsigned k = 0; k < 16; ++k)
+            dst[j + k] += src[j + k];
+    for (; j < n; ++j)
+        dst[j] += src[j];
+}
+
+// Strictly in frame order: correct for any overlap.
+void AddNarrow(float* dst, const float* src, unsigned n)
+{
+    for (unsigned j = 0; j < n; ++j)
+        dst[j] += src[j];
+}
+
+}  // namespace
+
+void AddChannels(float* const* dst, const float* const* src, int channels, unsigned n)
+{
+    for (int c = 0; c < channels; ++c)
+    {
+        if (n >= 16 && !Overlap(dst[c], src[c], n))
+            AddWide(dst[c], src[c], n);
+        else
+            AddNarrow(dst[c], src[c], n);
+    }
+}
+
+void CopyChannels(float* const* dst, const float* const* src, int channels, unsigned n)
+{
+    for (int c = 0; c < channels; ++c)
+        if (dst[c] != src[c])
+            CopyFloats(dst[c], src[c], n);
+}

@@ -1,0 +1,573 @@
+// The top-level reverb effect and its damping curves.
+#include "reverb/CdFx.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "dsp/DelayLineSet.h"
+#include "dsp/DspUtil.h"
+#include "dsp/EqObjInterp.h"
+#include "dsp/GainRamp.h"
+#include "dsp/PeakMeter.h"
+#include "dsp/Sse2.h"
+#include "framework/ZtLog.h"
+#include "reverb/CdDiff.h"
+#include "reverb/CdLateClassFx.h"
+#include "reverb/CdLateFx.h"
+#include "reverb/EarlyReflections.h"
+#include "reverb/EnvelopeFollower.h"
+#include "reverb/ReflectionPatternTable.h"
+
+// Without SSE2 the two input-damping shelves run one after the other through
+// EqObjInterp::Process.
+
+
+namespace
+{
+constexpr double kInterpSeconds = 0.004;  // every ramp and crossfade of the effect
+constexpr double kMaxDelaySeconds = 0.5;  // dry and wet pre-delays, early reflections
+
+CdFx* AsCdFx(Fx* fx) { return static_cast<CdFx*>(fx); }
+CdFx* AsCdFx(InterpFx* fx) { return static_cast<CdFx*>(fx); }
+
+// Equal-power pair for a mix p: the first part cos((1 - p) pi/2), the other
+// cos(p pi/2), with 1 - p formed in single precision.
+void MixGains(float p, float* first, float* other)
+{
+    const float q = 1.0f - p;
+    *first = (float) std::cos((double) q * kPi / 2.0);
+    *other = (float) std::cos((1.0 - (double) q) * kPi / 2.0);
+}
+
+// The input damping: the low shelf, then the high shelf, in place on out. While
+// both are steady (no ramp, no setting waiting) the two sections run in one loop,
+// both channels in the two double lanes: each section's arithmetic is the steady
+// section's of EqObjInterp::Process to the letter, frame by frame, so the result
+// is bit for bit the same, but the two sections' feedback chains overlap instead
+// of running one after the other.
+void RunInputDamping(EqObjInterp* lo, EqObjInterp* hi, float** out, unsigned n)
+{
+#if CALDRINE_SSE2
+    const bool steady = lo->remaining == 0 && hi->remaining == 0 && lo->heldFlag == 0 && hi->heldFlag == 0 &&
+                        lo->numChannels == 2 && hi->numChannels == 2;
+    if (steady)
+    {
+        const EqCoeffs& c = lo->coeffs;
+        const EqCoeffs& d = hi->coeffs;
+        const __m128d la1 = _mm_set1_pd(c.a1), la2 = _mm_set1_pd(c.a2);
+        const __m128d lb0 = _mm_set1_pd(c.b0), lb1 = _mm_set1_pd(c.b1), lb2 = _mm_set1_pd(c.b2);
+        const __m128d ha1 = _mm_set1_pd(d.a1), ha2 = _mm_set1_pd(d.a2);
+        const __m128d hb0 = _mm_set1_pd(d.b0), hb1 = _mm_set1_pd(d.b1), hb2 = _mm_set1_pd(d.b2);
+        // Lane 0 left, lane 1 right; state (w1, w2) per channel in stateA.
+        __m128d ls0 = _mm_set_pd(lo->stateA[2], lo->stateA[0]);
+        __m128d ls1 = _mm_set_pd(lo->stateA[3], lo->stateA[1]);
+        __m128d hs0 = _mm_set_pd(hi->stateA[2], hi->stateA[0]);
+        __m128d hs1 = _mm_set_pd(hi->stateA[3], hi->stateA[1]);
+        float* l = out[0];
+        float* r = out[1];
+        for (unsigned j = 0; j < n; ++j)
+        {
+            const __m128d x = _mm_set_pd((double) r[j], (double) l[j]);
+            const __m128d lw = _mm_sub_pd(_mm_sub_pd(x, _mm_mul_pd(la1, ls0)), _mm_mul_pd(la2, ls1));
+            const __m128d ly = _mm_add_pd(_mm_add_pd(_mm_mul_pd(lb0, lw), _mm_mul_pd(lb1, ls0)), _mm_mul_pd(lb2, ls1));
+            ls1 = ls0;
+            ls0 = lw;
+            // The low shelf's output is rounded to float before the high shelf
+            // takes it, as between two calls.
+            const __m128d hx = _mm_cvtps_pd(_mm_cvtpd_ps(ly));
+            const __m128d hw = _mm_sub_pd(_mm_sub_pd(hx, _mm_mul_pd(ha1, hs0)), _mm_mul_pd(ha2, hs1));
+            const __m128d hy = _mm_add_pd(_mm_add_pd(_mm_mul_pd(hb0, hw), _mm_mul_pd(hb1, hs0)), _mm_mul_pd(hb2, hs1));
+            hs1 = hs0;
+            hs0 = hw;
+            const __m128 y = _mm_cvtpd_ps(hy);
+            _mm_store_ss(l + j, y);
+            _mm_store_ss(r + j, _mm_shuffle_ps(y, y, 1));
+        }
+        _mm_storel_pd(lo->stateA + 0, ls0);
+        _mm_storeh_pd(lo->stateA + 2, ls0);
+        _mm_storel_pd(lo->stateA + 1, ls1);
+        _mm_storeh_pd(lo->stateA + 3, ls1);
+        _mm_storel_pd(hi->stateA + 0, hs0);
+        _mm_storeh_pd(hi->stateA + 2, hs0);
+        _mm_storel_pd(hi->stateA + 1, hs1);
+        _mm_storeh_pd(hi->stateA + 3, hs1);
+        return;
+    }
+#endif
+    EqObjInterp::Process(lo, out, out, n);
+    EqObjInterp::Process(hi, out, out, n);
+}
+
+// ---- change callbacks (audio thread, from Fx::Run, or at registration)
+
+void SetEnable(FxParam*, Fx* owner)
+{
+    CdFx* fx = AsCdFx(owner);
+    fx->PostMsg(CdFx::BeginEnableFade);
+    fx->PostMsg(CdFx::ApplyEnable);
+}
+
+void SetEnvEnable(FxParam* p, Fx* owner)
+{
+    CdFx* fx = AsCdFx(owner);
+    if (!fx->enable)
+    {
+        // Nothing of the chain runs while disabled: a fade here would run it for
+        // 4 ms and leave that audio frozen in the tanks for the next switch-on.
+        const bool on = p->value != 0.0f;
+        GainRamp::SetGain(fx->envOnRamp, on ? 1.0f : 0.0f, false);
+        GainRamp::SetGain(fx->envOffRamp, on ? 0.0f : 1.0f, false);
+        fx->envelopeOn = on ? 1 : 0;
+        return;
+    }
+    fx->PostMsg(CdFx::BeginEnvFade);
+    fx->PostMsg(CdFx::ApplyEnvEnable);
+}
+
+void SetReflType(FxParam* p, Fx* owner)
+{
+    CdFx* fx = AsCdFx(owner);
+    const ReflectionPattern* pattern = ReflectionPatternTable[ReflectionPatternIndex(p->value)].pattern;
+    if (fx->CanInterp() && fx->early->fadeLength > 0)
+        RequestReflectionPattern(fx->early, pattern);
+    else
+        SetReflectionPattern(fx->early, pattern);
+}
+
+void SetReflSize(FxParam* p, Fx* owner)
+{
+    CdFx* fx = AsCdFx(owner);
+    if (fx->CanInterp())
+        SetReflectionSize(fx->early, p->value);
+    else
+        SetReflectionSizeNow(fx->early, p->value);
+}
+
+void SetCdEDampParam(FxParam* p, Fx* owner)
+{
+    CdFx* fx = AsCdFx(owner);
+    if (LogLevel >= kLogDebug)
+        LogDebug("CdFx", "SetCdEDampParam: param %s", p->name);
+    DampSpec spec;
+    spec.lowFrequency = fx->pEDampLoFreq.value;
+    spec.low = fx->pEDampLoGain.value;
+    spec.mid = fx->pEDampMidGain.value;
+    spec.highFrequency = fx->pEDampHiFreq.value;
+    spec.high = fx->pEDampHiGain.value;
+    spec.decay = 0.0f;
+    spec.size = 0.0f;
+    EqSpec lo;
+    EqSpec hi;
+    fx->GetShelfSpecs(spec, &lo, &hi);
+    const bool ramp = fx->CanInterp();
+    EqObjInterp::SetSpec(fx->lowShelf, lo, ramp);
+    EqObjInterp::SetSpec(fx->highShelf, hi, ramp);
+}
+
+void SetEnvThresh(FxParam* p, Fx* owner) { SetEnvelopeThreshold(AsCdFx(owner)->envelope, p->value); }
+void SetEnvAttack(FxParam* p, Fx* owner) { SetEnvelopeAttack(AsCdFx(owner)->envelope, p->value); }
+void SetEnvHold(FxParam* p, Fx* owner) { SetEnvelopeHold(AsCdFx(owner)->envelope, p->value); }
+void SetEnvRelease(FxParam* p, Fx* owner) { SetEnvelopeRelease(AsCdFx(owner)->envelope, p->value); }
+
+int DelayFrames(float sampleRate, float ms)
+{
+    // Single precision, truncated; the delay line clamps to its maximum.
+    const float frames = sampleRate * ms / 1000.0f;
+    return frames > 0.0f ? (int) frames : 0;
+}
+
+void SetDryDelay(FxParam* p, Fx* owner)
+{
+    CdFx* fx = AsCdFx(owner);
+    DelayLineSet::SetDelay(fx->dryDelay, DelayFrames(fx->sampleRate, p->value), fx->CanInterp());
+}
+
+void SetWetDelay(FxParam* p, Fx* owner)
+{
+    CdFx* fx = AsCdFx(owner);
+    DelayLineSet::SetDelay(fx->wetDelay, DelayFrames(fx->sampleRate, p->value), fx->CanInterp());
+}
+
+void SetWetMix(FxParam* p, Fx* owner)
+{
+    CdFx* fx = AsCdFx(owner);
+    float wet;
+    float dry;
+    MixGains(p->value, &wet, &dry);
+    GainRamp::SetGain(fx->wetGain, wet, fx->CanInterp());
+    GainRamp::SetGain(fx->dryGain, dry, fx->CanInterp());
+}
+
+void SetLateMix(FxParam* p, Fx* owner)
+{
+    CdFx* fx = AsCdFx(owner);
+    float lateG;
+    float earlyG;
+    MixGains(p->value, &lateG, &earlyG);
+    GainRamp::SetGain(fx->lateGain, lateG, fx->CanInterp());
+    GainRamp::SetGain(fx->earlyGain, earlyG, fx->CanInterp());
+}
+
+void SetOutputGain(FxParam* p, Fx* owner)
+{
+    CdFx* fx = AsCdFx(owner);
+    const float gain = (float) std::pow(10.0, (double) p->value / 20.0);
+    GainRamp::SetGain(fx->outputGain, gain, fx->CanInterp());
+}
+
+void SetDiffusion(FxParam* p, Fx* owner)
+{
+    // Hand-over to two child effects: each takes the value at its next run.
+    CdFx* fx = AsCdFx(owner);
+    fx->diffuser->diffusion.SetPending(p->value);
+    fx->late->diffusion.SetPending(p->value);
+}
+}  // namespace
+
+// ---------------------------------------------------------------- construction
+
+CdFx::CdFx(float rate) : InterpFx(rate, "CdFx")
+{
+    late = new CdLateFx(rate);
+    early = CreateEarlyReflections(rate, (float) kMaxDelaySeconds);
+    diffuser = new CdDiff(rate);
+    lowShelf = EqObjInterp::Create(kEqLowShelf);
+    highShelf = EqObjInterp::Create(kEqHighShelf);
+    const int maxDelay = (int) ((double) rate * kMaxDelaySeconds);
+    wetDelay = DelayLineSet::Create(maxDelay);
+    dryDelay = DelayLineSet::Create(maxDelay);
+    earlyGain = GainRamp::Create();
+    lateGain = GainRamp::Create();
+    wetGain = GainRamp::Create();
+    dryGain = GainRamp::Create();
+    outputGain = GainRamp::Create();
+    envelope = CreateEnvelopeFollower(rate);
+    meter = PeakMeter::Create(2);
+    bypassRamp = GainRamp::Create();
+    effectRamp = GainRamp::Create();
+    envOnRamp = GainRamp::Create();
+    envOffRamp = GainRamp::Create();
+
+    fixedBlock = true;
+    blockSize = kWorkFrames;
+    for (int i = 0; i < kNumWorkBuffers; ++i)
+        work[i] = static_cast<float*>(malloc(sizeof(float) * kWorkFrames));
+
+    // Registration order is the order pending values are applied in a block.
+    pEnable.Init(this, "Enable", 0.0f, 1.0f, 1.0f, SetEnable, true);
+    pReflType.Init(this, "Refl Type", 0.0f, 12.0f, 0.0f, SetReflType, true);
+    pReflSize.Init(this, "Refl Size", 0.5f, 1.5f, 1.0f, SetReflSize, true);
+    // The two corner frequencies do not design at registration: the first full
+    // design comes with "EDamp hiGain", when all five values are final.
+    pEDampLoFreq.Init(this, "EDamp loFreq", 20.0f, 640.0f, 200.0f, SetCdEDampParam, false);
+    pEDampLoGain.Init(this, "EDamp loGain", -24.0f, 0.0f, 0.0f, SetCdEDampParam, true);
+    pEDampMidGain.Init(this, "EDamp midGain", -24.0f, 0.0f, -6.0f, SetCdEDampParam, true);
+    pEDampHiFreq.Init(this, "EDamp hiFreq", 640.0f, 20000.0f, 2000.0f, SetCdEDampParam, false);
+    pEDampHiGain.Init(this, "EDamp hiGain", -24.0f, 0.0f, -12.0f, SetCdEDampParam, true);
+    pEnvEnable.Init(this, "Env enable", 0.0f, 1.0f, 0.0f, SetEnvEnable, true);
+    pEnvThresh.Init(this, "Env thresh", -72.0f, 0.0f, -36.0f, SetEnvThresh, true);
+    pEnvAttack.Init(this, "Env attack", 1.0f, 2000.0f, 100.0f, SetEnvAttack, true);
+    pEnvHold.Init(this, "Env hold", 1.0f, 2000.0f, 100.0f, SetEnvHold, true);
+    pEnvRelease.Init(this, "Env release", 1.0f, 2000.0f, 100.0f, SetEnvRelease, true);
+    pDryDelay.Init(this, "Dry delay", 0.0f, 500.0f, 0.0f, SetDryDelay, true);
+    pWetDelay.Init(this, "Wet delay", 0.0f, 500.0f, 0.0f, SetWetDelay, true);
+    pWetMix.Init(this, "Wet mix", 0.0f, 1.0f, 0.5f, SetWetMix, true);
+    pLateMix.Init(this, "Late mix", 0.0f, 1.0f, 0.5f, SetLateMix, true);
+    pOutputGain.Init(this, "Output gain", -18.0f, 18.0f, 0.0f, SetOutputGain, true);
+    pDiffusion.Init(this, "Diffusion", 0.0f, 1.0f, 0.5f, SetDiffusion, true);
+
+    Reset();
+    // 4 ms in double precision.
+    interpLength = (unsigned) ((double) rate * kInterpSeconds);
+    interpRecip = interpLength != 0 ? 1.0f / (float) interpLength : 0.0f;
+    SetInterpLength(interpLength);
+}
+
+CdFx::~CdFx()
+{
+    delete late;
+    delete diffuser;
+    FreeEarlyReflections(early);
+    EqObjInterp::Free(lowShelf);
+    EqObjInterp::Free(highShelf);
+    DelayLineSet::Free(wetDelay);
+    DelayLineSet::Free(dryDelay);
+    GainRamp* ramps[] = { earlyGain,  lateGain,   wetGain,   dryGain,   outputGain,
+                          bypassRamp, effectRamp, envOnRamp, envOffRamp };
+    for (GainRamp* r : ramps)
+        GainRamp::Free(r);
+    FreeEnvelopeFollower(envelope);
+    PeakMeter::Free(meter);
+    for (int i = 0; i < kNumWorkBuffers; ++i)
+        free(work[i]);
+}
+
+void CdFx::Clear()
+{
+    late->Reset();
+    diffuser->Reset();
+    ClearEarlyReflections(early);
+    EqObjInterp::Clear(lowShelf);
+    EqObjInterp::Clear(highShelf);
+    DelayLineSet::Clear(wetDelay);
+    DelayLineSet::Clear(dryDelay);
+    ClearEnvelopeFollower(envelope);
+    for (int c = 0; c < kPeakMeterMaxChannels; ++c)
+        meter->peak[c] = 0.0f;
+}
+
+void CdFx::SetInterpLength(unsigned frames)
+{
+    SetReflectionFadeLength(early, (int32_t) frames);
+    EqObjInterp::SetRampLength(lowShelf, frames);
+    EqObjInterp::SetRampLength(highShelf, frames);
+    DelayLineSet::SetRampLength(wetDelay, frames);
+    DelayLineSet::SetRampLength(dryDelay, frames);
+    GainRamp* ramps[] = { earlyGain,  lateGain,   wetGain,   dryGain,   outputGain,
+                          bypassRamp, effectRamp, envOnRamp, envOffRamp };
+    for (GainRamp* r : ramps)
+        r->rampLength = frames;
+}
+
+Fx* CdFx::LateFx() const { return late; }
+
+// ---------------------------------------------------------------- the switches
+
+void CdFx::BeginEnableFade(InterpFx* base)
+{
+    CdFx* fx = AsCdFx(base);
+    fx->StartInterp();
+    const bool ramp = fx->CanInterp();
+    if (fx->pEnable.value != 0.0f)
+    {
+        fx->enableDirection = 1;
+        GainRamp::SetGain(fx->effectRamp, 1.0f, ramp);
+        GainRamp::SetGain(fx->bypassRamp, 0.0f, ramp);
+    }
+    else
+    {
+        fx->enableDirection = 0;
+        GainRamp::SetGain(fx->effectRamp, 0.0f, ramp);
+        GainRamp::SetGain(fx->bypassRamp, 1.0f, ramp);
+    }
+}
+
+void CdFx::ApplyEnable(InterpFx* base)
+{
+    CdFx* fx = AsCdFx(base);
+    fx->enable = fx->pEnable.value != 0.0f ? 1 : 0;
+    if (!fx->enable)
+        fx->Clear();  // a later switch-on starts without an old tail
+}
+
+void CdFx::BeginEnvFade(InterpFx* base)
+{
+    CdFx* fx = AsCdFx(base);
+    fx->StartInterp();
+    const bool ramp = fx->CanInterp();
+    const bool on = fx->pEnvEnable.value != 0.0f;
+    GainRamp::SetGain(fx->envOnRamp, on ? 1.0f : 0.0f, ramp);
+    GainRamp::SetGain(fx->envOffRamp, on ? 0.0f : 1.0f, ramp);
+}
+
+void CdFx::ApplyEnvEnable(InterpFx* base)
+{
+    CdFx* fx = AsCdFx(base);
+    fx->envelopeOn = fx->pEnvEnable.value != 0.0f ? 1 : 0;
+}
+
+// ---------------------------------------------------------------- processing
+
+// Dry delay from out into work 2/3, then the wet path in place on out: wet delay,
+// input damping, early part (into work 0/1, diffused) side by side with the late
+// reverb, summed into out.
+void CdFx::RunWetPath(float** out, unsigned n)
+{
+    float* dry[2] = { work[2], work[3] };
+    float* earlyBuf[2] = { work[0], work[1] };
+    DelayLineSet::Process(dryDelay, out, dry, n);
+    DelayLineSet::Process(wetDelay, out, out, n);
+    RunInputDamping(lowShelf, highShelf, out, n);
+    ProcessEarlyReflections(early, out, earlyBuf, (int) n);
+    diffuser->Run(earlyBuf, earlyBuf, n);
+    GainRamp::Process(earlyGain, earlyBuf, earlyBuf, n);
+    late->Run(out, out, n);
+    GainRamp::Process(lateGain, out, out, n);
+    AddChannels(out, earlyBuf, 2, n);
+}
+
+// out = in with every NaN or infinite sample as 0 (in may be out). One such
+// sample from the host would otherwise stay in the delay lines and the late
+// feedback and turn every later output frame into NaN. Tested on the bits, so
+// the compiler can vectorise it.
+static void CopyFiniteInput(float** out, float** in, unsigned n)
+{
+    for (int c = 0; c < 2; ++c)
+    {
+        const float* x = in[c];
+        float* y = out[c];
+        for (unsigned i = 0; i < n; ++i)
+        {
+            uint32_t bits;
+            std::memcpy(&bits, &x[i], sizeof bits);
+            y[i] = (bits & 0x7f800000u) == 0x7f800000u ? 0.0f : x[i];
+        }
+    }
+}
+
+static void MultiplyByGain(float** out, const float* gain, unsigned n)
+{
+    for (int c = 0; c < 2; ++c)
+    {
+        float* x = out[c];
+        for (unsigned i = 0; i < n; ++i)
+            x[i] *= gain[i];
+    }
+}
+
+void CdFx::ProcessSteady(float** in, float** out, unsigned n)
+{
+    if (!enable)
+    {
+        CopyChannels(out, in, 2, n);
+        return;
+    }
+    float* dry[2] = { work[2], work[3] };
+    // The dry path and the gate's key are taken from this copy of the input,
+    // before the wet path works in place on it.
+    CopyFiniteInput(out, in, n);
+    if (envelopeOn)
+        ProcessEnvelopeFollower(envelope, out, work[6], (int) n);
+    RunWetPath(out, n);
+
+    if (envelopeOn)
+        MultiplyByGain(out, work[6], n);
+
+    GainRamp::Process(wetGain, out, out, n);
+    GainRamp::Process(dryGain, dry, dry, n);
+    AddChannels(out, dry, 2, n);
+    GainRamp::Process(outputGain, out, out, n);
+    UpdatePeakMeter(meter, out, n);
+}
+
+void CdFx::ProcessInterp(float** in, float** out, unsigned n)
+{
+    float* bypass[2] = { work[4], work[5] };
+    float* dry[2] = { work[2], work[3] };
+    float* ungated[2] = { work[0], work[1] };
+
+    CopyFiniteInput(out, in, n);
+    // The plain input's share, taken before anything works in place.
+    GainRamp::Process(bypassRamp, out, bypass, n);
+    // Switching on: the effect is fed a rising input.
+    if (enableDirection == 1)
+        GainRamp::Process(effectRamp, out, out, n);
+    ProcessEnvelopeFollower(envelope, out, work[6], (int) n);
+
+    RunWetPath(out, n);
+
+    // Gated and ungated wet signal, weighed by the envelope crossfade.
+    GainRamp::Process(envOffRamp, out, ungated, n);
+    MultiplyByGain(out, work[6], n);
+    GainRamp::Process(envOnRamp, out, out, n);
+    AddChannels(out, ungated, 2, n);
+
+    GainRamp::Process(wetGain, out, out, n);
+    GainRamp::Process(dryGain, dry, dry, n);
+    AddChannels(out, dry, 2, n);
+    GainRamp::Process(outputGain, out, out, n);
+
+    // Switching off: the effect's output fades out.
+    if (enableDirection == 0)
+        GainRamp::Process(effectRamp, out, out, n);
+    AddChannels(out, bypass, 2, n);
+    UpdatePeakMeter(meter, out, n);
+}
+
+// ---------------------------------------------------------------- meters
+
+// Message thread, under the processor's lock: reads and clears the peak words
+// that the audio thread's UpdatePeakMeter raises meanwhile (one relaxed word
+// each; a peak landing between the read and the reset is lost).
+void CdFx::GetMeterLevels(float* left, float* right)
+{
+    if (numIn == 1)
+    {
+        float peak = 0.0f;
+        for (int c = 0; c < meter->numChannels && c < kPeakMeterMaxChannels; ++c)
+        {
+            const float p = meter->peak[c];
+            if (p > peak)
+                peak = p;
+            meter->peak[c] = 0.0f;
+        }
+        *left = PeakToDb(peak);
+        *right = PeakToDb(peak);
+        return;
+    }
+    const float l = meter->peak[0];
+    const float r = meter->peak[1];
+    meter->peak[0] = 0.0f;
+    meter->peak[1] = 0.0f;
+    *left = PeakToDb(l);
+    *right = PeakToDb(r);
+}
+
+// Same hand-over as the peaks: the audio thread adds to the frame count.
+bool CdFx::TakeMeterUpdate()
+{
+    const bool any = meter->framesMetered != 0;
+    meter->framesMetered = 0;
+    return any;
+}
+
+bool CdFx::GetEnvLevels(float* inputLevelDb, float* envLevelDb)
+{
+    return GetEnvelopeLevels(envelope, inputLevelDb, envLevelDb);
+}
+
+// ---------------------------------------------------------------- damping curves
+
+void CdFx::GetShelfSpecs(const DampSpec& spec, EqSpec* lo, EqSpec* hi) const
+{
+    lo->sampleRate = sampleRate;
+    lo->frequency = spec.lowFrequency;
+    lo->q = 0.0f;
+    lo->gain = spec.low - spec.mid;
+    lo->overallGain = 1.0f;
+    hi->sampleRate = sampleRate;
+    hi->frequency = spec.highFrequency;
+    hi->q = 0.0f;
+    hi->gain = spec.high - spec.mid;
+    hi->overallGain = (float) std::pow(10.0, (double) spec.mid / 20.0);
+}
+
+int CdFx::GetEDampResponse(const DampSpec& spec, float* db, const float* phasors, int count)
+{
+    if (db == nullptr || phasors == nullptr || count <= 0)
+        return count > 0 ? count : 0;
+    EqSpec lo;
+    EqSpec hi;
+    GetShelfSpecs(spec, &lo, &hi);
+    const EqCoeffs loC = DesignEqSection(kEqLowShelf, lo);
+    const EqCoeffs hiC = DesignEqSection(kEqHighShelf, hi);
+    for (int i = 0; i < count; ++i)
+    {
+        const float* z = phasors + 2 * i;
+        float v = 1.0f;
+        v = (float) (v * EqSectionMagSq(loC, z[0], z[1]));
+        v = (float) (v * EqSectionMagSq(hiC, z[0], z[1]));
+        db[i] = v > 0.0f ? (float) (10.0 * std::log10((double) v)) : kSilenceDb;
+    }
+    return count;
+}
+
+void CdFx::GetLDampResponse(const DampSpec& spec, float* values, const float* phasors, int count)
+{
+    CdLateClassFx* core = late != nullptr ? late->activeCore : nullptr;
+    if (core == nullptr || values == nullptr || phasors == nullptr)
+        return;
+    core->GetLDampResponse(spec, values, phasors, count);
+}
