@@ -4,6 +4,7 @@
 #include "Cd6ProcessorConfig.h"
 #include "PresetRecord.h"
 #include "ZtLog.h"
+#include "ZtPrefsDialog.h"
 #include "ZtPrefsFile.h"
 
 Cd6Processor::Cd6Processor(ZtProcessorConfig* cfg) : ZtProcessor(MakeBusesProperties(), cfg) {}
@@ -45,6 +46,14 @@ bool Cd6Processor::isBusesLayoutSupported(const BusesLayout& layouts) const
                 inText.c_str(), out.size(), outText.c_str(), ok ? 1 : 0);
     }
     return ok;
+}
+
+void Cd6Processor::showPreferences(bool showLogging, std::function<void(bool)> onDone)
+{
+    auto session = std::make_unique<ZtPrefsSession>();
+    session->addCommonChoices(*this, showLogging);
+    session->addSwitch("Lock wet/dry mix and gain", ZtPrefs::kLockMix, getLockMixSetting());
+    ZtPrefsDialog::RunFor(*this, std::move(session), std::move(onDone));
 }
 
 bool Cd6Processor::getLockMixSetting() { return ZtPrefs::ReadLockMix(*getPrefsFile()); }

@@ -19,6 +19,9 @@ public:
     void setStateInformation(const void* data, int sizeInBytes) override;
     bool isBusesLayoutSupported(const BusesLayout& layouts) const override;
 
+    // The framework's choices and the mix lock switch.
+    void showPreferences(bool showLogging, std::function<void(bool confirmed)> onDone) override;
+
     bool getLockMixSetting();
     void setLockMixSetting(bool lockMix);
 

@@ -33,7 +33,10 @@ set(CALDRINE_PLUGIN_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ZtProcessor.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Cd6Processor.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ZtParameter.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/ZtPrefsFile.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/ZtPrefsFile.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/UserPresetFile.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ZtPresetMgr.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ZtPluginPresetMgr.cpp)
 
 # The configuration object's shared services (log, preset-change broadcaster,
 # folders) need JUCE; their file list lives beside their sources.
@@ -47,6 +50,8 @@ target_include_directories(caldrine_plugin PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 # The editor's sources join the same shared code; editor/CMakeLists.txt lists them.
 add_subdirectory(${PROJECT_SOURCE_DIR}/editor ${CMAKE_BINARY_DIR}/editor)
 target_link_libraries(caldrine_plugin PUBLIC caldrine_juce caldrine_engine)
+# The About window's logo, compiled in.
+target_link_libraries(caldrine_plugin PRIVATE caldrine_resources)
 if(TARGET caldrine_presets)
   target_link_libraries(caldrine_plugin PUBLIC caldrine_presets)
 endif()

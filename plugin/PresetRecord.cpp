@@ -184,12 +184,21 @@ float WritableValue(float v)
         return v > 0.0f ? FLT_MAX : -FLT_MAX;
     return v;
 }
+
+bool PutToFile(void* context, const char* text) { return fputs(text, static_cast<FILE*>(context)) >= 0; }
 }  // namespace
 
 void WritePreset(FILE* file, const PresetRecord* record)
 {
-    if (file == nullptr || record == nullptr)
+    if (file == nullptr)
         return;
+    WritePresetText(PutToFile, file, record);
+}
+
+bool WritePresetText(PresetTextSink sink, void* context, const PresetRecord* record)
+{
+    if (sink == nullptr || record == nullptr)
+        return false;
     static const char kHeaderFormat[] = "preset name = \"%s\", plug = %s, version = %d, numparam = %d\n";
 
     char* name = CleanCopy(record->name, CleanName);
@@ -198,7 +207,7 @@ void WritePreset(FILE* file, const PresetRecord* record)
     {
         free(name);
         free(plug);
-        return;
+        return false;
     }
 
     // Room for the two texts: the header with both empty, line end excluded.
@@ -209,20 +218,26 @@ void WritePreset(FILE* file, const PresetRecord* record)
     CutUtf8(name, room - strlen(plug));
 
     PlatFormatC(header, sizeof header, kHeaderFormat, name, plug, record->version, record->numparam);
-    fputs(header, file);
     free(name);
     free(plug);
+    if (!sink(context, header))
+        return false;
 
     if (record->numparam <= 0 || record->values == nullptr)
-        return;
+        return true;
+    // One number and its separator at a time; the format leaves room for the separator.
     char number[32];
     for (int i = 0; i < record->numparam; ++i)
     {
-        PlatFormatC(number, sizeof number, "%g", static_cast<double>(WritableValue(record->values[i])));
-        fputs(number, file);
+        PlatFormatC(number, sizeof number - 1, "%g", static_cast<double>(WritableValue(record->values[i])));
         const bool lastOfGroup = (i % kValuesPerLine) == kValuesPerLine - 1 || i == record->numparam - 1;
-        fputc(lastOfGroup ? '\n' : ' ', file);
+        const size_t end = strlen(number);
+        number[end] = lastOfGroup ? '\n' : ' ';
+        number[end + 1] = 0;
+        if (!sink(context, number))
+            return false;
     }
+    return true;
 }
 
 // ---------------------------------------------------------------------------

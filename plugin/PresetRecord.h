@@ -52,6 +52,10 @@ constexpr int32_t kPresetMaxParams = 4096;
 // character a blank, and the name is cut on a UTF-8 character boundary so that the
 // header line stays within kPresetLineMax characters.
 void WritePreset(FILE* file, const PresetRecord* record);
+// The same text handed piece by piece to sink, which returns false when it cannot
+// take it (a full disk); false when the record is not written whole.
+typedef bool (*PresetTextSink)(void* context, const char* text);
+bool WritePresetText(PresetTextSink sink, void* context, const PresetRecord* record);
 
 // Reads records to the end of the file, appending them to list. True when the
 // whole file was read; false at the first malformed record, with its error text in

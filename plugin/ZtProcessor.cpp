@@ -12,6 +12,7 @@
 #include "PresetRecord.h"
 #include "ZtLog.h"
 #include "ZtParameter.h"
+#include "ZtPrefsDialog.h"
 #include "ZtPrefsFile.h"
 
 #ifndef CALDRINE_BUILD_PLATFORM
@@ -486,15 +487,29 @@ void ZtProcessor::beginParamGestures()
         paramEditIFace->beginEdit();
 }
 
-void ZtProcessor::endParamGestures()
+void ZtProcessor::endGestureParams()
 {
     for (int32_t index : gestureParams)
         if (ZtParameter* p = getParameter(index))
             p->endChangeGesture();
     std::vector<int32_t>().swap(gestureParams);
     gestureOpen = false;
+}
+
+void ZtProcessor::endParamGestures()
+{
+    endGestureParams();
     if (paramEditIFace != nullptr)
         paramEditIFace->endEdit();
+}
+
+void ZtProcessor::clearParamEditIFace(ParamEditIFace* iface)
+{
+    if (paramEditIFace != iface)
+        return;
+    paramEditIFace = nullptr;
+    if (gestureOpen)
+        endGestureParams();
 }
 
 void ZtProcessor::editBegin()
@@ -579,3 +594,12 @@ void ZtProcessor::setLogLevelSetting(int level) { prefsFile->setValue(ZtPrefs::k
 bool ZtProcessor::getShowValuePopupsSetting() { return ZtPrefs::ReadShowValuePopups(*prefsFile); }
 
 juce::Array<int> ZtProcessor::getInterfaceScales() { return { 100, 125, 150, 200 }; }
+
+// ---------------------------------------------------------------- preferences dialog
+
+void ZtProcessor::showPreferences(bool showLogging, std::function<void(bool)> onDone)
+{
+    auto session = std::make_unique<ZtPrefsSession>();
+    session->addCommonChoices(*this, showLogging);
+    ZtPrefsDialog::RunFor(*this, std::move(session), std::move(onDone));
+}

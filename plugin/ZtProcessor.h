@@ -10,6 +10,7 @@
 #pragma once
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <functional>
 #include <vector>
 
 #include "PlatCriticalSection.h"
@@ -74,6 +75,11 @@ public:
     virtual FxUIParam* getFxUIParam(int index);
     virtual void UpdateLatency();
     virtual juce::Array<int> getInterfaceScales();
+    // Opens the preferences dialog (the logging choice only when asked for) and
+    // returns at once; on OK the choices are written to the preferences file, and
+    // onDone hears whether OK was chosen. onDone is not called when the processor
+    // is gone by then.
+    virtual void showPreferences(bool showLogging, std::function<void(bool confirmed)> onDone);
 
     // The one place that keeps the host's bypass switch in step with "Enable".
     // Every write of a record that the plug-in itself makes passes here; writes
@@ -88,6 +94,11 @@ public:
     void beginParamGestures();
     void endParamGestures();
     void setParamEditIFace(ParamEditIFace* iface) { paramEditIFace = iface; }
+    // A preset manager going away: clears the pointer only while it still points
+    // to iface (a newer editor's manager may have replaced it), and ends a change
+    // gesture left open, so the host does not wait for its end for ever.
+    void clearParamEditIFace(ParamEditIFace* iface);
+    ParamEditIFace* getParamEditIFace() const { return paramEditIFace; }
     void editBegin();
     void editParamChanged(int index, float plainValue);
     void editEnd();
@@ -122,6 +133,8 @@ protected:
 
 private:
     int bypassIndex() const;
+    // JUCE's gesture end for every listed parameter; the list emptied.
+    void endGestureParams();
 
     ZtProcessorConfig* config;
     ZtfxC* effectWrapper = nullptr;
@@ -136,5 +149,6 @@ private:
     bool gestureOpen = false;
     int numParams = 0;
 
+    JUCE_DECLARE_WEAK_REFERENCEABLE(ZtProcessor)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ZtProcessor)
 };

@@ -1,0 +1,43 @@
+// Running the plug-in's small windows without a modal loop: JUCE 7 plug-ins have
+// none, so each window is made on the heap, put into its modal state with a
+// callback and deleted by JUCE once the callback has run.
+#pragma once
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+namespace ZtWindows
+{
+// The background of the system's dialogs: JUCE's azure.
+constexpr juce::uint32 kDialogBackground = 0xfff0ffff;
+// The fill of their content components.
+constexpr juce::uint32 kContentFill = 0xff323e44;
+
+// Puts window (on the desktop, visible) into its modal state; onResult runs with
+// the modal result when it leaves it, then JUCE deletes the window.
+void RunModal(juce::Component* window, std::function<void(int result)> onResult);
+
+// Ends the modal state of the top-level window that holds component.
+void ExitTopLevelModal(juce::Component& component, int result);
+
+// callback, run only while owner still exists (an editor that may close while
+// its window is open); a null owner guards nothing.
+template <typename... Args>
+std::function<void(Args...)> GuardedBy(juce::Component* owner, std::function<void(Args...)> callback)
+{
+    if (owner == nullptr)
+        return callback;
+    juce::Component::SafePointer<juce::Component> guard(owner);
+    return [guard, callback](Args... args) {
+        if (guard != nullptr && callback)
+            callback(args...);
+    };
+}
+
+// The system's plain label font: height 15, style "Regular".
+juce::Font LabelFont();
+
+// Takes content (owned), sizes the window to it, centres it on the screen, shows
+// it always on top, and leaves the keyboard focus to the content's controls.
+void ShowDialog(juce::DialogWindow& window, juce::Component* content);
+}  // namespace ZtWindows

@@ -1,0 +1,424 @@
+// The preset manager of an open editor: A/B sets, undo, and the user preset file.
+#include "ZtPluginPresetMgr.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "ProductInfo.h"
+#include "ZtEditor.h"
+#include "ZtLog.h"
+#include "ZtPresetMgr.h"
+#include "ZtProcessor.h"
+#include "ZtProcessorConfig.h"
+
+namespace
+{
+const char* const kTag = "ZtPresetMgr";
+
+PresetRecord* NewSetFromDefault(const PlugDescriptor& d)
+{
+    PresetRecord* set = NewPresetRecord(d.factoryPresets[0].name, d.name, d.product->version, d.numParams);
+    if (set != nullptr)
+        SetPresetValues(d.factoryPresets[0].values, set);
+    return set;
+}
+
+PresetRecord* CopyOf(const PresetRecord* source)
+{
+    PresetRecord* copy = nullptr;
+    CopyPresetRecord(source, &copy);
+    return copy;
+}
+
+// Equal, or both not a number: a value that is not a number always differs.
+bool SameValue(float a, float b) { return a == b; }
+}  // namespace
+
+ZtPluginPresetMgr::ZtPluginPresetMgr(ZtEditor* ed)
+    : editor(ed), descriptor(&Cd6PlugDescriptor), store(getUserPresetFile(Cd6PlugDescriptor.name))
+{
+    setA = NewSetFromDefault(*descriptor);
+    setB = NewSetFromDefault(*descriptor);
+    undoA = CopyOf(setA);
+    undoB = CopyOf(setB);
+    if (ZtProcessor* processor = GetProcessor())
+    {
+        if (ZtPresetChangeMgr* changes = processor->getPresetChangeMgr())
+            changes->addChangeListener(this);
+        processor->setParamEditIFace(this);
+    }
+}
+
+ZtPluginPresetMgr::~ZtPluginPresetMgr()
+{
+    FreePresetRecord(setA);
+    FreePresetRecord(setB);
+    FreePresetRecord(undoA);
+    FreePresetRecord(undoB);
+    if (ZtProcessor* processor = GetProcessor())
+    {
+        if (ZtPresetChangeMgr* changes = processor->getPresetChangeMgr())
+            changes->removeChangeListener(this);
+        // Another editor's manager may have taken the processor over meanwhile.
+        processor->clearParamEditIFace(this);
+    }
+}
+
+ZtProcessor* ZtPluginPresetMgr::GetProcessor() const { return editor != nullptr ? editor->getProcessor() : nullptr; }
+
+// ---------------------------------------------------------------- edit interface
+
+void ZtPluginPresetMgr::beginEdit()
+{
+    editing = true;
+    CopyPresetRecord(GetCurSet(), activeSet == 0 ? &undoA : &undoB);
+}
+
+void ZtPluginPresetMgr::paramChanged(int32_t index, float value, bool fromEditor)
+{
+    PresetRecord* set = GetCurSet();
+    if (index < 0 || index >= descriptor->numParams || set == nullptr || index >= set->numparam)
+        return;
+    auto store = [&](float v) {
+        if (SameValue(set->values[index], v))
+            return;
+        set->values[index] = v;
+        for (ZtPresetMgr* bank : banks)
+            bank->MarkIfCovers(index);
+    };
+    store(value);
+    if (!fromEditor && editor != nullptr)
+    {
+        editor->applyPresetValue(index, value);
+        // The editor may keep a parameter as it is (the mix lock): the set holds
+        // what the parameter really has, so A/B, undo and matching see the sound.
+        if (ZtProcessor* processor = GetProcessor(); processor != nullptr && index < processor->getNumParams())
+            store(processor->getParamPlainValue(index));
+    }
+}
+
+void ZtPluginPresetMgr::endEdit() { editing = false; }
+
+// ---------------------------------------------------------------- banks
+
+void ZtPluginPresetMgr::AddBank(ZtPresetMgr* bank)
+{
+    if (bank == nullptr)
+        return;
+    banks.push_back(bank);
+    bank->SetOwner(this);
+}
+
+ZtPresetMgr* ZtPluginPresetMgr::GetBank(int index) const
+{
+    return index >= 0 && index < GetNumBanks() ? banks[static_cast<size_t>(index)] : nullptr;
+}
+
+bool ZtPluginPresetMgr::IsModified() const { return !banks.empty() && banks.front()->IsModified(); }
+
+bool ZtPluginPresetMgr::CanOverwrite() const { return !banks.empty() && banks.front()->CanOverwrite(); }
+
+juce::StringArray ZtPluginPresetMgr::GetUserPresetNames() const
+{
+    return banks.empty() ? juce::StringArray() : banks.front()->GetUserPresetNames();
+}
+
+juce::StringArray ZtPluginPresetMgr::GetFactoryPresetNames() const
+{
+    return banks.empty() ? juce::StringArray() : banks.front()->GetFactoryPresetNames();
+}
+
+// ---------------------------------------------------------------- A/B sets
+
+const char* ZtPluginPresetMgr::GetCurSetName() const
+{
+    const PresetRecord* set = GetCurSet();
+    return set != nullptr && set->name != nullptr ? set->name : "";
+}
+
+void ZtPluginPresetMgr::SetCurSetName(const char* name)
+{
+    if (PresetRecord* set = GetCurSet())
+        RenamePreset(set, name);
+}
+
+void ZtPluginPresetMgr::SelectPreset(int index)
+{
+    if (!banks.empty())
+        banks.front()->SelectPreset(index);
+}
+
+void ZtPluginPresetMgr::NextPreset()
+{
+    if (!banks.empty())
+        banks.front()->NextPreset();
+}
+
+void ZtPluginPresetMgr::PrevPreset()
+{
+    if (!banks.empty())
+        banks.front()->PrevPreset();
+}
+
+void ZtPluginPresetMgr::UpdateAllNames()
+{
+    for (ZtPresetMgr* bank : banks)
+        bank->UpdateCurName();
+}
+
+void ZtPluginPresetMgr::ApplyCurSet()
+{
+    PresetRecord* set = GetCurSet();
+    if (editor != nullptr && set != nullptr)
+    {
+        ZtProcessor* processor = GetProcessor();
+        for (int i = 0; i < descriptor->numParams && i < set->numparam; ++i)
+        {
+            editor->applyPresetValue(i, set->values[i]);
+            // What the parameter kept (the mix lock may keep its own value).
+            if (processor != nullptr && i < processor->getNumParams())
+                set->values[i] = processor->getParamPlainValue(i);
+        }
+    }
+    RefreshBanks();
+    if (editor != nullptr)
+        editor->presetApplied(true);
+}
+
+void ZtPluginPresetMgr::SelectA()
+{
+    if (activeSet == 0)
+        return;
+    activeSet = 0;
+    ApplyCurSet();
+}
+
+void ZtPluginPresetMgr::SelectB()
+{
+    if (activeSet == 1)
+        return;
+    activeSet = 1;
+    ApplyCurSet();
+}
+
+void ZtPluginPresetMgr::ToggleAB()
+{
+    activeSet = activeSet == 0 ? 1 : 0;
+    ApplyCurSet();
+}
+
+void ZtPluginPresetMgr::CopyCurToOther() { CopyPresetRecord(GetCurSet(), activeSet == 0 ? &setB : &setA); }
+
+void ZtPluginPresetMgr::Undo()
+{
+    if (LogLevel >= 3)
+        LogInfo(kTag, "Undo");
+    if (activeSet == 0)
+        std::swap(setA, undoA);
+    else
+        std::swap(setB, undoB);
+    ApplyCurSet();
+}
+
+void ZtPluginPresetMgr::SaveUndoAll()
+{
+    CopyPresetRecord(setA, &undoA);
+    CopyPresetRecord(setB, &undoB);
+}
+
+void ZtPluginPresetMgr::SetParam(int index, float plainValue)
+{
+    if (editor != nullptr)
+        editor->applyPresetValue(index, plainValue);
+}
+
+void ZtPluginPresetMgr::SetBypass(bool bypass)
+{
+    if (editor != nullptr)
+        editor->applyPresetValue(descriptor->bypassParam, bypass ? 0.0f : 1.0f);
+}
+
+// ---------------------------------------------------------------- user preset file
+
+bool ZtPluginPresetMgr::SaveAsUserPreset(const char* name)
+{
+    if (banks.empty())
+        return false;
+    const PresetRecord* set = GetCurSet();
+    PresetRecord* record = NewPresetRecord(name, descriptor->name, descriptor->product->version, descriptor->numParams);
+    if (record == nullptr)
+        return false;
+    const int n = std::min(set->numparam, descriptor->numParams);
+    std::copy(set->values, set->values + n, record->values);
+    return CommitUserPresetChange([&] { banks.front()->AddUserPreset(record, true); });
+}
+
+bool ZtPluginPresetMgr::OverwriteUserPreset() { return banks.empty() || banks.front()->OverwriteCurPreset(); }
+
+bool ZtPluginPresetMgr::ImportUserPresets(const juce::File& path)
+{
+    PresetList list;
+    juce::String error;
+    UserPresetFile::ReadFile(path, list, error);
+    const bool saved = CommitUserPresetChange([&] { DistributeRecords(list); });
+    RefreshBanks();
+    return saved;
+}
+
+bool ZtPluginPresetMgr::SaveUserPresets()
+{
+    UserPresetFile::ScopedLock lock(store);
+    const bool saved = lock.IsLocked() && WriteStoreLocked();
+    if (saved)
+        BroadcastChange();
+    return saved;
+}
+
+bool ZtPluginPresetMgr::CommitUserPresetChange(const std::function<void()>& change)
+{
+    bool saved = false;
+    {
+        UserPresetFile::ScopedLock lock(store);
+        if (lock.IsLocked())
+            ReadStoreLocked();
+        change();
+        saved = lock.IsLocked() && WriteStoreLocked();
+    }
+    if (saved)
+        BroadcastChange();
+    return saved;
+}
+
+bool ZtPluginPresetMgr::WriteStoreLocked()
+{
+    std::vector<const PresetRecord*> records;
+    for (ZtPresetMgr* bank : banks)
+        bank->WriteUserPresets(records);
+    return store.Write(records.data(), static_cast<int>(records.size()));
+}
+
+bool ZtPluginPresetMgr::WriteUserPresetFile(const juce::File& path)
+{
+    if (path == store.GetFile())
+        return SaveUserPresets();
+    std::vector<const PresetRecord*> records;
+    for (ZtPresetMgr* bank : banks)
+        bank->WriteUserPresets(records);
+    return store.WriteTo(path, records.data(), static_cast<int>(records.size()));
+}
+
+void ZtPluginPresetMgr::BroadcastChange()
+{
+    if (ZtProcessor* processor = GetProcessor())
+        if (ZtPresetChangeMgr* changes = processor->getPresetChangeMgr())
+            changes->sendChangeMessage();
+}
+
+void ZtPluginPresetMgr::DistributeRecords(PresetList& list)
+{
+    PresetRecord* record = list.head;
+    list.head = list.tail = nullptr;
+    while (record != nullptr)
+    {
+        PresetRecord* next = record->next;
+        record->next = nullptr;
+        for (int c = 0; c < descriptor->numConverters; ++c)
+        {
+            const PresetConverterEntry& entry = descriptor->converters[c];
+            if (record->plug != nullptr && strcmp(record->plug, entry.plug) == 0)
+            {
+                if (PresetRecord* converted = entry.convert(record))
+                {
+                    FreePresetRecord(record);
+                    record = converted;
+                }
+                break;
+            }
+        }
+        ZtPresetMgr* home = nullptr;
+        for (ZtPresetMgr* bank : banks)
+            if (record->plug != nullptr && strcmp(record->plug, bank->GetPlugName()) == 0)
+            {
+                home = bank;
+                break;
+            }
+        if (home != nullptr)
+            home->AddUserPreset(home->NormaliseUserRecord(record), false);
+        else
+            FreePresetRecord(record);
+        record = next;
+    }
+}
+
+bool ZtPluginPresetMgr::ReadUserPresetFile(const juce::File& path)
+{
+    PresetList list;
+    bool whole = true;
+    if (path == store.GetFile())
+    {
+        UserPresetFile::ScopedLock lock(store);
+        whole = store.Read(list);
+    }
+    else
+    {
+        juce::String error;
+        whole = UserPresetFile::ReadFile(path, list, error);
+    }
+    DistributeRecords(list);
+    RefreshBanks();
+    return whole;
+}
+
+void ZtPluginPresetMgr::ReadStoreLocked()
+{
+    // The current user preset is found again by name once the lists are re-read.
+    std::string name;
+    int position = -1;
+    const bool hadUserPreset = !banks.empty() && banks.front()->GetCurrentUserPreset(name, position);
+    for (ZtPresetMgr* bank : banks)
+        bank->ClearUserList();
+    PresetList list;
+    store.Read(list);
+    DistributeRecords(list);
+    if (hadUserPreset)
+        banks.front()->RefindCurrentUserPreset(name, position);
+}
+
+void ZtPluginPresetMgr::ReloadUserPresets()
+{
+    {
+        UserPresetFile::ScopedLock lock(store);
+        ReadStoreLocked();
+    }
+    RefreshBanks();
+}
+
+bool ZtPluginPresetMgr::CheckUserPresetFile()
+{
+    if (store.IsAsLastSeen())
+        return false;
+    ReloadUserPresets();
+    return true;
+}
+
+void ZtPluginPresetMgr::ClearOtherBankNames()
+{
+    for (size_t i = 1; i < banks.size(); ++i)
+        banks[i]->ClearCurName();
+}
+
+void ZtPluginPresetMgr::RefreshBanks()
+{
+    ClearOtherBankNames();
+    for (ZtPresetMgr* bank : banks)
+        bank->Rematch();
+}
+
+void ZtPluginPresetMgr::changeListenerCallback(juce::ChangeBroadcaster*)
+{
+    if (LogLevel >= 4)
+        LogDebug(kTag, "changeListenerCallback");
+    // Whoever saved, this manager's own save included: re-read unless the file on
+    // disk is the one last read or written here.
+    CheckUserPresetFile();
+}

@@ -1,0 +1,444 @@
+// Preset banks: lists, index, shown name, matching, and the user list edit.
+#include "ZtPresetMgr.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "PresetMgrWindow.h"
+#include "UserPresetFile.h"
+#include "ZtEditor.h"
+#include "ZtLog.h"
+#include "ZtParameter.h"
+#include "ZtPluginPresetMgr.h"
+#include "ZtProcessor.h"
+
+namespace
+{
+const char* const kTag = "ZtPresetMgr";
+// Two values match when their normalised positions are at most this far apart.
+constexpr float kMatchTolerance = 0.001f;
+// The shown name with the modified mark, as the menu bar's label takes it.
+constexpr size_t kMarkedNameSize = 256;
+}  // namespace
+
+ZtPresetMgr::ZtPresetMgr(const char* plug, int32_t ver, const FactoryPresetEntry* factory, int numFactory,
+                         int params)
+    : plugName(plug), version(ver), numParams(params)
+{
+    for (int i = 0; factory != nullptr && i < numFactory; ++i)
+    {
+        PresetRecord* record = NewPresetRecord(factory[i].name, plugName, version, numParams);
+        if (record == nullptr)
+            continue;
+        SetPresetValues(factory[i].values, record);
+        factoryList.push_back(record);
+    }
+    SetCurName("");
+}
+
+ZtPresetMgr::~ZtPresetMgr()
+{
+    if (LogLevel >= 3)
+        LogInfo(kTag, "~ZtPresetMgr");
+    // A user preset manager window still open works on copies: close it unseen.
+    delete openWindow.getComponent();
+    for (PresetRecord* r : factoryList)
+        FreePresetRecord(r);
+    factoryList.clear();
+    ClearUserList();
+    free(curName);
+}
+
+// ---------------------------------------------------------------- queries
+
+std::vector<PresetRecord*>& ZtPresetMgr::GetUserList()
+{
+    ZtPresetMgr* bank = this;
+    while (bank->sharesUserList && bank->shareFrom != nullptr)
+        bank = bank->shareFrom;
+    return bank->userList;
+}
+
+int ZtPresetMgr::GetNumUserPresets() { return static_cast<int>(GetUserList().size()); }
+
+int ZtPresetMgr::ClampIndex(int index)
+{
+    const int last = GetNumFactoryPresets() + GetNumUserPresets() - 1;
+    if (index < 0 || last < 0)
+        return 0;
+    return index > last ? last : index;
+}
+
+PresetRecord* ZtPresetMgr::GetPreset(int index)
+{
+    const int i = ClampIndex(index);
+    const int f = GetNumFactoryPresets();
+    if (i < f)
+        return factoryList[static_cast<size_t>(i)];
+    std::vector<PresetRecord*>& users = GetUserList();
+    const int u = i - f;
+    return u < static_cast<int>(users.size()) ? users[static_cast<size_t>(u)] : nullptr;
+}
+
+const float* ZtPresetMgr::GetPresetValues(int index)
+{
+    const PresetRecord* r = GetPreset(index);
+    return r != nullptr ? r->values : nullptr;
+}
+
+juce::StringArray ZtPresetMgr::GetFactoryPresetNames() const
+{
+    juce::StringArray names;
+    for (const PresetRecord* r : factoryList)
+        names.add(PresetNameText(r->name));
+    return names;
+}
+
+juce::StringArray ZtPresetMgr::GetUserPresetNames()
+{
+    juce::StringArray names;
+    for (const PresetRecord* r : GetUserList())
+        names.add(PresetNameText(r->name));
+    return names;
+}
+
+bool ZtPresetMgr::IsFirstBank() const { return owner != nullptr && owner->IsFirstBank(this); }
+
+const char* ZtPresetMgr::GetCurName() const { return IsFirstBank() ? owner->GetCurSetName() : curName; }
+
+bool ZtPresetMgr::CanOverwrite() const
+{
+    return curIndex >= GetNumFactoryPresets() && curName != nullptr && curName[0] != 0;
+}
+
+// ---------------------------------------------------------------- commands
+
+void ZtPresetMgr::SetCurName(const char* text)
+{
+    char* copy = PresetStrDup(text);
+    if (copy == nullptr)
+        return;
+    free(curName);
+    curName = copy;
+    if (IsFirstBank())
+        owner->SetCurSetName(text);
+}
+
+void ZtPresetMgr::AddUserPreset(PresetRecord* record, bool select)
+{
+    if (record == nullptr)
+        return;
+    std::vector<PresetRecord*>& users = GetUserList();
+    users.push_back(record);
+    if (select)
+    {
+        curIndex = GetNumFactoryPresets() + static_cast<int>(users.size()) - 1;
+        SetCurName(record->name);
+        modified = false;
+    }
+}
+
+void ZtPresetMgr::PutCurPreset()
+{
+    PresetRecord* preset = GetPreset(curIndex);
+    if (LogLevel >= 3)
+        LogInfo(kTag, "PutCurPreset %d (%s)", curIndex, preset != nullptr ? preset->name : "");
+    if (preset == nullptr)
+        return;
+    if (owner != nullptr)
+    {
+        owner->beginEdit();  // the active set becomes its undo copy
+        for (int i = 0; i < numParams; ++i)
+            owner->paramChanged(firstParam + i, i < preset->numparam ? preset->values[i] : 0.0f, false);
+        owner->endEdit();
+    }
+    SetCurName(preset->name);
+    needsRematch = false;
+    if (owner != nullptr)
+    {
+        const bool first = IsFirstBank();
+        if (first && owner->HasSeveralBanks())
+            owner->RefreshBanks();
+        if (ZtEditor* editor = owner->GetEditor())
+            editor->presetApplied(first);
+    }
+}
+
+void ZtPresetMgr::SelectPreset(int index)
+{
+    curIndex = ClampIndex(index);
+    PutCurPreset();
+}
+
+void ZtPresetMgr::NextPreset()
+{
+    const int last = GetNumFactoryPresets() + GetNumUserPresets() - 1;
+    curIndex = curIndex + 1 > last ? 0 : curIndex + 1;
+    PutCurPreset();
+}
+
+void ZtPresetMgr::PrevPreset()
+{
+    const int last = GetNumFactoryPresets() + GetNumUserPresets() - 1;
+    curIndex = curIndex - 1 < 0 ? std::max(last, 0) : curIndex - 1;
+    PutCurPreset();
+}
+
+void ZtPresetMgr::MarkIfCovers(int paramIndex)
+{
+    if (paramIndex >= firstParam && paramIndex < firstParam + numParams)
+        needsRematch = true;
+}
+
+void ZtPresetMgr::UpdateCurName()
+{
+    if (!needsRematch)
+        return;
+    int found = 0;
+    if (FindMatch(found))
+    {
+        modified = false;
+        curIndex = found;
+        SetCurName(GetPreset(found)->name);
+    }
+    else
+    {
+        const char* shown = GetCurName();
+        modified = true;
+        const size_t n = shown != nullptr ? strlen(shown) : 0;
+        if (n > 0 && shown[n - 1] != '*')
+        {
+            char marked[kMarkedNameSize];
+            snprintf(marked, sizeof marked, "%s*", shown);
+            SetCurName(marked);
+        }
+    }
+    needsRematch = false;
+}
+
+void ZtPresetMgr::Rematch()
+{
+    curIndex = ClampIndex(curIndex);
+    needsRematch = true;
+    UpdateCurName();
+}
+
+bool ZtPresetMgr::FindMatch(int& found)
+{
+    return FindMatchingPreset(curIndex, found) || FindMatchingPreset(0, found);
+}
+
+bool ZtPresetMgr::FindMatchingPreset(int start, int& found)
+{
+    if (owner == nullptr)
+        return false;
+    const int f = GetNumFactoryPresets();
+    for (int i = std::max(start, 0); i < f; ++i)
+        if (PresetMatches(factoryList[static_cast<size_t>(i)]))
+        {
+            found = i;
+            return true;
+        }
+    std::vector<PresetRecord*>& users = GetUserList();
+    for (int j = std::max(0, start - f); j < static_cast<int>(users.size()); ++j)
+        if (PresetMatches(users[static_cast<size_t>(j)]))
+        {
+            found = f + j;
+            return true;
+        }
+    return false;
+}
+
+bool ZtPresetMgr::PresetMatches(const PresetRecord* record)
+{
+    if (owner == nullptr || record == nullptr)
+        return false;
+    const PresetRecord* set = owner->GetCurSet();
+    ZtProcessor* processor = owner->GetProcessor();
+    for (int i = 0; i < numParams; ++i)
+    {
+        const int index = firstParam + i;
+        ZtParameter* param = processor != nullptr ? processor->getParameter(index) : nullptr;
+        if (param == nullptr || index >= set->numparam)
+            return false;
+        const float mine = i < record->numparam ? record->values[i] : 0.0f;
+        const float diff = param->toNormalised(mine) - param->toNormalised(set->values[index]);
+        // A value that is not a number matches nothing.
+        if (!(std::fabs(diff) <= kMatchTolerance))
+            return false;
+    }
+    return true;
+}
+
+bool ZtPresetMgr::GetCurrentUserPreset(std::string& name, int& position)
+{
+    const int f = GetNumFactoryPresets();
+    std::vector<PresetRecord*>& users = GetUserList();
+    position = curIndex - f;
+    if (position < 0 || position >= static_cast<int>(users.size()))
+        return false;
+    name = users[static_cast<size_t>(position)]->name;
+    return true;
+}
+
+void ZtPresetMgr::RefindCurrentUserPreset(const std::string& name, int oldPosition)
+{
+    std::vector<PresetRecord*>& users = GetUserList();
+    const int f = GetNumFactoryPresets();
+    auto named = [&](int j) { return name == users[static_cast<size_t>(j)]->name; };
+    if (oldPosition >= 0 && oldPosition < static_cast<int>(users.size()) && named(oldPosition))
+    {
+        curIndex = f + oldPosition;
+        return;
+    }
+    for (int j = 0; j < static_cast<int>(users.size()); ++j)
+        if (named(j))
+        {
+            curIndex = f + j;
+            return;
+        }
+    // Gone: another instance deleted or renamed it. The shown name stays (with its
+    // mark once the values are compared), but no user preset is current.
+    if (LogLevel >= 3)
+        LogInfo(kTag, "current preset %s is no longer in the user preset file", name.c_str());
+    curIndex = 0;
+    ClearCurName();
+    if (IsFirstBank())
+        owner->SetCurSetName(name.c_str());
+}
+
+bool ZtPresetMgr::OverwriteCurPreset()
+{
+    std::string name;
+    int position = 0;
+    if (!CanOverwrite() || !GetCurrentUserPreset(name, position) || owner == nullptr)
+        return true;
+    std::vector<float> values(owner->GetCurSet()->values + firstParam,
+                              owner->GetCurSet()->values + firstParam + numParams);
+    const bool saved = owner->CommitUserPresetChange([&] {
+        // The file was just re-read: the preset the user sees is found again by
+        // name. When another instance removed it meanwhile, the values go in as a
+        // new preset of that name rather than being lost.
+        std::string again;
+        int at = 0;
+        if (GetCurrentUserPreset(again, at) && again == name)
+        {
+            SetPresetValues(values.data(), GetUserList()[static_cast<size_t>(at)]);
+            return;
+        }
+        PresetRecord* record = NewPresetRecord(name.c_str(), plugName, version, numParams);
+        if (record != nullptr)
+        {
+            SetPresetValues(values.data(), record);
+            AddUserPreset(record, true);
+        }
+    });
+    modified = false;
+    if (const PresetRecord* current = GetPreset(curIndex))
+        SetCurName(current->name);
+    needsRematch = false;
+    return saved;
+}
+
+void ZtPresetMgr::EditUserPresets(std::function<void(bool)> done)
+{
+    if (openWindow != nullptr)
+    {
+        openWindow->toFront(true);
+        return;
+    }
+    juce::WeakReference<ZtPresetMgr> self(this);
+    openWindow = PresetMgrWindow::Launch(CopyUserList(), [self, done](bool confirmed,
+                                                                     std::vector<PresetRecord*>& records) {
+        ZtPresetMgr* bank = self.get();
+        if (bank == nullptr)
+            return;  // the editor closed meanwhile; the window frees the records
+        bank->openWindow = nullptr;
+        if (confirmed)
+        {
+            std::vector<PresetRecord*> taken;
+            taken.swap(records);  // the bank owns them from here on
+            bank->ApplyEditedList(taken);
+        }
+        if (done)
+            done(confirmed);
+    });
+}
+
+void ZtPresetMgr::ApplyEditedList(const std::vector<PresetRecord*>& records)
+{
+    // The bank takes the records over whatever happens to the save.
+    bool saved = true;
+    if (owner != nullptr)
+        saved = owner->CommitUserPresetChange([&] { SetUserList(records); });
+    else
+        SetUserList(records);
+    curIndex = ClampIndex(curIndex);
+    needsRematch = true;
+    UpdateCurName();
+    if (!saved)
+        PresetMgrWindow::ShowSaveFailure(owner != nullptr ? owner->GetUserPresetFile() : juce::File());
+}
+
+std::vector<PresetRecord*> ZtPresetMgr::CopyUserList()
+{
+    std::vector<PresetRecord*> copies;
+    for (const PresetRecord* r : GetUserList())
+    {
+        PresetRecord* copy = nullptr;
+        if (CopyPresetRecord(r, &copy) != nullptr)
+            copies.push_back(copy);
+    }
+    return copies;
+}
+
+void ZtPresetMgr::SetUserList(const std::vector<PresetRecord*>& records)
+{
+    ClearUserList();
+    std::vector<PresetRecord*>& users = GetUserList();
+    users.insert(users.end(), records.begin(), records.end());
+    const int last = GetNumFactoryPresets() + static_cast<int>(users.size()) - 1;
+    if (curIndex > last)
+        curIndex = std::max(last, 0);
+}
+
+void ZtPresetMgr::ClearUserList()
+{
+    std::vector<PresetRecord*>& users = GetUserList();
+    for (PresetRecord* r : users)
+        FreePresetRecord(r);
+    std::vector<PresetRecord*>().swap(users);
+}
+
+void ZtPresetMgr::WriteUserPresets(std::vector<const PresetRecord*>& out)
+{
+    if (sharesUserList)
+        return;
+    out.insert(out.end(), userList.begin(), userList.end());
+}
+
+PresetRecord* ZtPresetMgr::NormaliseUserRecord(PresetRecord* record)
+{
+    if (record == nullptr || record->numparam == numParams)
+        return record;
+    PresetRecord* fixed = NewPresetRecord(record->name, record->plug, record->version, numParams);
+    if (fixed == nullptr)
+    {
+        FreePresetRecord(record);
+        return nullptr;
+    }
+    // Missing values: factory preset 0's, the values every instance starts with.
+    if (!factoryList.empty())
+        SetPresetValues(factoryList.front()->values, fixed);
+    if (record->values != nullptr)
+        memcpy(fixed->values, record->values,
+               static_cast<size_t>(std::min(record->numparam, numParams)) * sizeof(float));
+    if (LogLevel >= 2)
+        LogError(kTag, "user preset \"%s\" has %d values instead of %d; %s", record->name, record->numparam,
+                 numParams, record->numparam < numParams ? "the missing ones are taken from the default preset"
+                                                         : "the extra ones are dropped");
+    FreePresetRecord(record);
+    return fixed;
+}
