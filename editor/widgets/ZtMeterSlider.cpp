@@ -94,7 +94,9 @@ void ZtMeterSlider::mouseDown(const juce::MouseEvent& e)
     dragStartX = p.x;
     dragStartY = p.y;
     dragStartPosition = position;
-    fine = false;
+    // The mode the drag starts in, so that a drag begun with Shift held is fine
+    // from its first pixel instead of restarting at its first event.
+    fine = (e.mods.getRawFlags() & kFineModifiers) != 0;
     notify(&Listener::meterSliderDragStarted);
 }
 
