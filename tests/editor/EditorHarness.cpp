@@ -74,12 +74,23 @@ juce::File SavePng(const juce::Image& image, const juce::String& name)
 // ---------------------------------------------------------------- a real window
 
 DesktopWindow::DesktopWindow(juce::Component& c, juce::Point<int> topLeft)
-    : content(c), clock(juce::Time::currentTimeMillis())
+    : content(c), alive(&c), clock(juce::Time::currentTimeMillis())
 {
     content.setTopLeftPosition(topLeft);
     content.addToDesktop(0);
     content.setVisible(true);
     content.toFront(false);
+    WaitUntilShownAndFocused();
+}
+
+DesktopWindow::DesktopWindow(juce::Component& window, Adopt)
+    : content(window), alive(&window), adopted(true), clock(juce::Time::currentTimeMillis())
+{
+    WaitUntilShownAndFocused();
+}
+
+void DesktopWindow::WaitUntilShownAndFocused()
+{
     if (!PumpUntil([this] { return IsShown(); }))
         ADD_FAILURE() << "the window did not show";
     // A window manager activates a window the user opens; without one the test
@@ -91,10 +102,13 @@ DesktopWindow::DesktopWindow(juce::Component& c, juce::Point<int> topLeft)
 
 DesktopWindow::~DesktopWindow()
 {
+    if (alive == nullptr)
+        return;
     if (held.isAnyMouseButtonDown())
         ReleaseMouse(last);
     LeaveWindow();
-    content.removeFromDesktop();
+    if (!adopted)
+        content.removeFromDesktop();
     PumpMessages(10);
 }
 
@@ -107,6 +121,8 @@ juce::ComponentPeer& DesktopWindow::Peer() const
 
 bool DesktopWindow::IsShown() const
 {
+    if (alive == nullptr)
+        return false;
     const juce::ComponentPeer* peer = content.getPeer();
     return peer != nullptr && content.isShowing() && !peer->isMinimised();
 }
@@ -126,6 +142,8 @@ juce::Point<float> DesktopWindow::ToPeer(juce::Point<float> p) const
 
 void DesktopWindow::SendMouse(juce::Point<float> p, juce::ModifierKeys mods, juce::int64 gapMs)
 {
+    if (alive == nullptr)
+        return;
     clock = std::max(clock + gapMs, juce::Time::currentTimeMillis());
     last = p;
     // What JUCE reads while the event is handled (e.g. a shift-drag).
@@ -194,6 +212,8 @@ void DesktopWindow::LeaveWindow()
 
 bool DesktopWindow::PressKey(const juce::KeyPress& key)
 {
+    if (alive == nullptr)
+        return false;
     juce::ModifierKeys::currentModifiers = key.getModifiers();
     const bool used = Peer().handleKeyPress(key);
     juce::ModifierKeys::currentModifiers = {};

@@ -65,7 +65,17 @@ public:
     // Adds content to the desktop at topLeft, shows it, waits until the window is
     // mapped and gives it the keyboard focus. content must outlive this object.
     explicit DesktopWindow(juce::Component& content, juce::Point<int> topLeft = {40, 40});
+    // Drives a window that is on the desktop already (a dialog that shows itself
+    // and is deleted when it closes): it is neither added nor removed here, and
+    // nothing more is sent to it once it is gone.
+    struct Adopt
+    {
+    };
+    DesktopWindow(juce::Component& window, Adopt);
     ~DesktopWindow();
+
+    // True once an adopted window has been deleted.
+    bool IsGone() const { return alive == nullptr; }
 
     juce::ComponentPeer& Peer() const;
     // True when the window is on the screen and not minimised.
@@ -98,10 +108,13 @@ public:
     juce::Image Snapshot(float scale = 1.0f) const;
 
 private:
+    void WaitUntilShownAndFocused();
     juce::Point<float> ToPeer(juce::Point<float> p) const;
     void SendMouse(juce::Point<float> p, juce::ModifierKeys mods, juce::int64 gapMs);
 
     juce::Component& content;
+    juce::Component::SafePointer<juce::Component> alive;
+    bool adopted = false;
     juce::ModifierKeys held;        // buttons down in the current gesture
     juce::ModifierKeys pressMods;   // the buttons and keys of the current press
     juce::Point<float> last;        // last position, content coordinates
