@@ -10,16 +10,12 @@ juce::Image drawLogo()
 {
     auto image = blankImage(kLogoWidth, kLogoHeight);
     juce::Graphics g(image);
-    const auto& font = PixelFont::regular();
 
     // The name, four pixels to the font pixel; the emblem spans the same width.
     const float scale = 4.0f;
-    const juce::String name = "CALDRINE";
-    const int nameWidth = (int) scale * font.textWidth(name);
-    const int sixWidth = (int) scale * font.textWidth("6");
     const int gap = 10;
-    const int x = (kLogoWidth - nameWidth - gap - sixWidth) / 2;
-    const int right = x + nameWidth + gap + sixWidth;
+    const int x = (kLogoWidth - productNameWidth(scale, gap)) / 2;
+    const int right = x + productNameWidth(scale, gap);
     const float y = 64.0f;
 
     // The emblem: a direct sound and its reflections, each weaker than the last,
@@ -52,17 +48,7 @@ juce::Image drawLogo()
     g.fillRect((float) x - 12.0f, floorY, (float) (right - x) + 24.0f, 1.0f);
 
     // The name and the maker's line below it.
-    auto namePath = font.textPath(name, (float) x, y, 1, scale);
-    auto sixPath = font.textPath("6", (float) (x + nameWidth + gap), y, 1, scale);
-    g.setColour(juce::Colours::black.withAlpha(0.6f));
-    g.fillPath(namePath, juce::AffineTransform::translation(1.0f, 2.0f));
-    g.fillPath(sixPath, juce::AffineTransform::translation(1.0f, 2.0f));
-    g.setGradientFill(juce::ColourGradient(juce::Colour(0xffffffff), 0.0f, y, juce::Colour(0xffa7b6be), 0.0f, y + 28.0f,
-                                           false));
-    g.fillPath(namePath);
-    g.setGradientFill(juce::ColourGradient(palette::blue.brighter(0.35f), 0.0f, y, palette::blueDeep.brighter(0.3f), 0.0f,
-                                           y + 28.0f, false));
-    g.fillPath(sixPath);
+    drawProductName(g, (float) x, y, scale, gap, { 1.0f, 2.0f });
 
     const auto& tiny = PixelFont::tiny();
     const juce::String line = "ZENTRAVO  STEREO REVERB";

@@ -41,10 +41,10 @@ void drawGrain(juce::Image& image, Rectangle<int> area)
 }
 
 // Raised plates grouping the controls; the headings sit on their top edges.
-const Rectangle<int> kDisplaysPlate { 8, 36, 436, 275 };
-const Rectangle<int> kEnvelopePlate { 450, 36, 122, 275 };
+const Rectangle<int> kDisplaysPlate { 8, 36, 436, 277 };
+const Rectangle<int> kEnvelopePlate { 450, 36, 122, 277 };
 const Rectangle<int> kOutputPlate { 578, 36, 84, 468 };
-const Rectangle<int> kEarlyPlate { 8, 317, 564, 87 };
+const Rectangle<int> kEarlyPlate { 8, 318, 564, 86 };
 const Rectangle<int> kLatePlate { 8, 410, 564, 94 };
 
 // A heading in the display blue on a plate's top edge, the edge cut away behind it.
@@ -95,25 +95,10 @@ void drawMenuBar(juce::Graphics& g)
     drawWindow(g, { 189, 7, 171, 16 });
 
     // The product name at the free end of the bar.
-    const auto& font = PixelFont::regular();
     const float scale = 2.0f;
-    const juce::String name = "CALDRINE";
-    const int right = bar.getRight() - 14;
-    const int sixWidth = (int) scale * font.textWidth("6");
-    const int nameWidth = (int) scale * font.textWidth(name, 1);
-    const int nameX = right - sixWidth - 6 - nameWidth;
-    const float y = 8.0f;
-    auto namePath = font.textPath(name, (float) nameX, y, 1, scale);
-    auto sixPath = font.textPath("6", (float) (right - sixWidth), y, 1, scale);
-    g.setColour(juce::Colours::black.withAlpha(0.7f));
-    g.fillPath(namePath, juce::AffineTransform::translation(0.0f, 1.0f));
-    g.fillPath(sixPath, juce::AffineTransform::translation(0.0f, 1.0f));
-    g.setGradientFill(juce::ColourGradient(juce::Colour(0xfff4f8fa), 0.0f, y, juce::Colour(0xffa9b8c0), 0.0f,
-                                           y + 14.0f, false));
-    g.fillPath(namePath);
-    g.setGradientFill(juce::ColourGradient(palette::blue.brighter(0.3f), 0.0f, y, palette::blueDeep.brighter(0.4f),
-                                           0.0f, y + 14.0f, false));
-    g.fillPath(sixPath);
+    const int gap = 6;
+    const int nameX = bar.getRight() - 14 - productNameWidth(scale, gap);
+    drawProductName(g, (float) nameX, 8.0f, scale, gap, { 0.0f, 1.0f });
     drawEngravedCentred(g, PixelFont::tiny(), "ZENTRAVO", (kMenuBarEnd + nameX) / 2, 13, palette::legendDim, 2);
 }
 

@@ -91,6 +91,30 @@ void drawEngravedCentred(juce::Graphics& g, const PixelFont& font, const juce::S
     drawEngraved(g, font, text, centreX - font.textWidth(text, tracking) / 2, y, colour, tracking);
 }
 
+int productNameWidth(float scale, int gap)
+{
+    const auto& font = PixelFont::regular();
+    return (int) scale * (font.textWidth("CALDRINE") + font.textWidth("6")) + gap;
+}
+
+void drawProductName(juce::Graphics& g, float x, float y, float scale, int gap, juce::Point<float> shadow)
+{
+    const auto& font = PixelFont::regular();
+    const float height = scale * (float) font.capHeight();
+    const auto name = font.textPath("CALDRINE", x, y, 1, scale);
+    const auto six = font.textPath("6", x + scale * (float) font.textWidth("CALDRINE") + (float) gap, y, 1, scale);
+    const auto offset = juce::AffineTransform::translation(shadow);
+    g.setColour(juce::Colours::black.withAlpha(0.65f));
+    g.fillPath(name, offset);
+    g.fillPath(six, offset);
+    g.setGradientFill(juce::ColourGradient(juce::Colour(0xfff6f9fb), 0.0f, y, juce::Colour(0xffa8b7bf), 0.0f,
+                                           y + height, false));
+    g.fillPath(name);
+    g.setGradientFill(juce::ColourGradient(palette::blue.brighter(0.35f), 0.0f, y, palette::blueDeep.brighter(0.35f),
+                                           0.0f, y + height, false));
+    g.fillPath(six);
+}
+
 juce::Image blankImage(int width, int height)
 {
     return juce::Image(juce::Image::ARGB, width, height, true, juce::SoftwareImageType());

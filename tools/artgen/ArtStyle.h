@@ -49,6 +49,11 @@ void drawEngraved(juce::Graphics& g, const PixelFont& font, const juce::String& 
 void drawEngravedCentred(juce::Graphics& g, const PixelFont& font, const juce::String& text, int centreX,
                          int y, juce::Colour colour, int tracking = 1);
 
+// "CALDRINE 6" in the legend font magnified `scale` times, the 6 in the display
+// blue, `gap` pixels after the name; a dark shadow `shadow` below and right.
+int productNameWidth(float scale, int gap);
+void drawProductName(juce::Graphics& g, float x, float y, float scale, int gap, juce::Point<float> shadow);
+
 // A fresh transparent ARGB image on the software renderer.
 juce::Image blankImage(int width, int height);
 
