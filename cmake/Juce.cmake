@@ -3,6 +3,19 @@ include_guard(GLOBAL)
 # Its version file accepts only the exact version.
 find_package(JUCE 7.0.5 CONFIG REQUIRED)
 
+# The VST3 client compiles against a build-tree copy of juce_VST3Common.h that
+# allocates nothing per block (see JuceModulesCopy.cmake). The 32-bit Windows
+# build copies all modules and changes the header there; elsewhere only that
+# header is copied, into a folder the client target searches first.
+include(${CMAKE_CURRENT_LIST_DIR}/win32/JuceModulesCopy.cmake)
+if(NOT EXISTS "${JUCE_MODULES_DIR}/${CALDRINE_VST3_COMMON_HEADER}")
+  message(FATAL_ERROR "${JUCE_MODULES_DIR}/${CALDRINE_VST3_COMMON_HEADER} not found")
+endif()
+if(NOT JUCE_MODULES_DIR STREQUAL "${CMAKE_BINARY_DIR}/juce-modules")
+  set(CALDRINE_VST3_CLIENT_HEADERS "${CMAKE_BINARY_DIR}/juce-vst3-client")
+  caldrine_copy_vst3_common_header("${JUCE_MODULES_DIR}" "${CALDRINE_VST3_CLIENT_HEADERS}")
+endif()
+
 # Settings every JUCE translation unit of the project must agree on: the module
 # sources, the plug-in's shared code, the VST3 wrapper, the tools and the tests.
 # The distribution strips JUCE's bundled FLAC and Ogg Vorbis codecs (without the

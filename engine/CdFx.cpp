@@ -2,6 +2,7 @@
 #include "CdFx.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -411,6 +412,25 @@ void CdFx::RunWetPath(float** out, unsigned n)
     AddChannels(out, earlyBuf, 2, n);
 }
 
+// out = in with every NaN or infinite sample as 0 (in may be out). One such
+// sample from the host would otherwise stay in the delay lines and the late
+// feedback and turn every later output frame into NaN. Tested on the bits, so
+// the compiler can vectorise it.
+static void CopyFiniteInput(float** out, float** in, unsigned n)
+{
+    for (int c = 0; c < 2; ++c)
+    {
+        const float* x = in[c];
+        float* y = out[c];
+        for (unsigned i = 0; i < n; ++i)
+        {
+            uint32_t bits;
+            std::memcpy(&bits, &x[i], sizeof bits);
+            y[i] = (bits & 0x7f800000u) == 0x7f800000u ? 0.0f : x[i];
+        }
+    }
+}
+
 static void MultiplyByGain(float** out, const float* gain, unsigned n)
 {
     for (int c = 0; c < 2; ++c)
@@ -429,13 +449,11 @@ void CdFx::ProcessSteady(float** in, float** out, unsigned n)
         return;
     }
     float* dry[2] = { work[2], work[3] };
-    // The gate is keyed by the undelayed input, before anything overwrites it.
+    // The dry path and the gate's key are taken from this copy of the input,
+    // before the wet path works in place on it.
+    CopyFiniteInput(out, in, n);
     if (envelopeOn)
-        ProcessEnvelopeFollower(envelope, in, work[6], (int) n);
-
-    // The dry path is taken from this copy of the input, before the wet path
-    // works in place on it.
-    CopyChannels(out, in, 2, n);
+        ProcessEnvelopeFollower(envelope, out, work[6], (int) n);
     RunWetPath(out, n);
 
     if (envelopeOn)
@@ -454,16 +472,12 @@ void CdFx::ProcessInterp(float** in, float** out, unsigned n)
     float* dry[2] = { work[2], work[3] };
     float* ungated[2] = { work[0], work[1] };
 
+    CopyFiniteInput(out, in, n);
     // The plain input's share, taken before anything works in place.
-    GainRamp::Process(bypassRamp, in, bypass, n);
-    float** src = in;
+    GainRamp::Process(bypassRamp, out, bypass, n);
+    // Switching on: the effect is fed a rising input.
     if (enableDirection == 1)
-    {
-        // Switching on: the effect is fed a rising input.
-        GainRamp::Process(effectRamp, in, out, n);
-        src = out;
-    }
-    CopyChannels(out, src, 2, n);
+        GainRamp::Process(effectRamp, out, out, n);
     ProcessEnvelopeFollower(envelope, out, work[6], (int) n);
 
     RunWetPath(out, n);

@@ -1,6 +1,8 @@
 // The product's processor and the module's plug-in entry function.
 #include "Cd6Processor.h"
 
+#include "CdTail.h"
+
 #include "Cd6ProcessorConfig.h"
 #include "PresetRecord.h"
 #include "ZtLog.h"
@@ -54,6 +56,17 @@ void Cd6Processor::showPreferences(bool showLogging, std::function<void(bool)> o
     session->addCommonChoices(*this, showLogging);
     session->addSwitch("Lock wet/dry mix and gain", ZtPrefs::kLockMix, getLockMixSetting());
     ZtPrefsDialog::RunFor(*this, std::move(session), std::move(onDone));
+}
+
+double Cd6Processor::getTailLengthSeconds() const
+{
+    ZtfxC* wrapper = getEffectWrapper();
+    if (wrapper == nullptr || wrapper->GetNumParams() != kCdNumParams)
+        return 0.0;
+    float values[kCdNumParams];
+    for (int i = 0; i < kCdNumParams; ++i)
+        values[i] = wrapper->GetParam(i)->value;
+    return ComputeTailSeconds(values);
 }
 
 bool Cd6Processor::getLockMixSetting() { return ZtPrefs::ReadLockMix(*getPrefsFile()); }

@@ -18,6 +18,9 @@ public:
     void getStateInformation(juce::MemoryBlock& destData) override;
     void setStateInformation(const void* data, int sizeInBytes) override;
     bool isBusesLayoutSupported(const BusesLayout& layouts) const override;
+    // The time the current settings ring after the input stops (to -90 dB), from
+    // the records' current values; any thread, no lock, no allocation.
+    double getTailLengthSeconds() const override;
 
     // The framework's choices and the mix lock switch.
     void showPreferences(bool showLogging, std::function<void(bool confirmed)> onDone) override;

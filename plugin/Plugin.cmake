@@ -65,6 +65,10 @@ target_compile_definitions(caldrine_plugin PRIVATE
 # silenced there. The bundle exports what the VST3 layer exports on Linux
 # (GetPluginFactory, ModuleEntry, ModuleExit) and nothing of the static code in it.
 target_compile_options(caldrine_plugin_VST3 PRIVATE -w)
+# The changed juce_VST3Common.h is found before the installed one.
+if(CALDRINE_VST3_CLIENT_HEADERS)
+  target_include_directories(caldrine_plugin_VST3 BEFORE PRIVATE "${CALDRINE_VST3_CLIENT_HEADERS}")
+endif()
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
   target_link_options(caldrine_plugin_VST3 PRIVATE
     "-Wl,--version-script=${CMAKE_CURRENT_LIST_DIR}/Vst3Exports.map")

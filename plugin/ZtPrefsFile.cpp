@@ -21,9 +21,23 @@ int ReadMeterUpdateMsec(const juce::PropertySet& set)
 
 int ReadLogLevel(const juce::PropertySet& set) { return juce::jlimit(0, 5, set.getIntValue(kLogLevel, 0)); }
 
-bool ReadShowValuePopups(const juce::PropertySet& set) { return set.getBoolValue(kShowValuePopups, true); }
+bool ReadBool(const juce::PropertySet& set, const char* key, bool defaultValue)
+{
+    if (!set.containsKey(key))
+        return defaultValue;
+    // A person editing the file writes "true" or "false"; the system writes 1 or 0.
+    // Any other text reads as JUCE reads an integer (0 for text that is none).
+    const juce::String text = set.getValue(key).trim();
+    if (text.equalsIgnoreCase("true"))
+        return true;
+    if (text.equalsIgnoreCase("false"))
+        return false;
+    return text.getIntValue() != 0;
+}
 
-bool ReadLockMix(const juce::PropertySet& set) { return set.getBoolValue(kLockMix, false); }
+bool ReadShowValuePopups(const juce::PropertySet& set) { return ReadBool(set, kShowValuePopups, true); }
+
+bool ReadLockMix(const juce::PropertySet& set) { return ReadBool(set, kLockMix, false); }
 
 juce::File PrefsFileIn(const juce::File& settingsFolder, const juce::String& productName)
 {

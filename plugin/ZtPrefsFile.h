@@ -30,6 +30,8 @@ int ReadInterfaceScale(const juce::PropertySet& set);
 int ReadKnobDragMode(const juce::PropertySet& set);
 int ReadMeterUpdateMsec(const juce::PropertySet& set);
 int ReadLogLevel(const juce::PropertySet& set);
+// A bool key: "true"/"false" in any case, or an integer (not 0 is true).
+bool ReadBool(const juce::PropertySet& set, const char* key, bool defaultValue);
 bool ReadShowValuePopups(const juce::PropertySet& set);
 bool ReadLockMix(const juce::PropertySet& set);
 

@@ -2,7 +2,7 @@
 # Unpacks Debian's source packages of libpng and libjpeg into DEST/png and
 # DEST/jpeg (with Debian's patches applied), for the 32-bit Windows build,
 # which has no MinGW binary packages of them. Needs deb-src entries in the
-# apt sources (scripts/lib/win32-deps.sh adds them).
+# apt sources (scripts/lib/win32.sh adds them).
 # Usage: fetch-image-sources.sh DEST
 set -eu
 dest=$1

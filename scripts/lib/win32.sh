@@ -5,56 +5,34 @@
 # entries for the libpng and libjpeg source packages, which Debian does not
 # ship built for MinGW. Each step is skipped when already done.
 
-win32_apt() {
-    # Other jobs on the machine may hold the dpkg lock for a while.
-    DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 -y -q "$@"
-}
-
-win32_need_update=0
+. "$(dirname "${BASH_SOURCE[0]}")/packages.sh"
 
 win32_enable_sources() {
-    # deb-src lines for the suites the binary lines name, in a file of our own.
+    # deb-src entries for the binary sources apt is configured with, in a file
+    # of our own, unless the machine has deb-src entries already.
     local f=/etc/apt/sources.list.d/caldrine-deb-src.sources
     if [ -f "$f" ] || grep -rqs '^Types:.*deb-src' /etc/apt/sources.list.d/ \
         || grep -qs '^deb-src' /etc/apt/sources.list; then
         return 0
     fi
-    cat > "$f" <<'SRC'
-Types: deb-src
-URIs: http://deb.debian.org/debian
-Suites: bookworm bookworm-updates
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-
-Types: deb-src
-URIs: http://deb.debian.org/debian-security
-Suites: bookworm-security
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-SRC
-    win32_need_update=1
+    local entries
+    entries=$(caldrine_deb_src_entries)
+    if [ -z "$entries" ]; then
+        echo "no binary apt sources configured: cannot add deb-src entries" >&2
+        return 1
+    fi
+    printf '%s\n' "$entries" > "$f"
+    caldrine_packages_update_needed
 }
 
 win32_install_deps() {
     if ! dpkg --print-foreign-architectures | grep -qx i386; then
         dpkg --add-architecture i386
-        win32_need_update=1
+        caldrine_packages_update_needed
     fi
     win32_enable_sources
-    local pkgs="g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686
-                libz-mingw-w64-dev wine wine32:i386 dpkg-dev cmake ninja-build python3
-                juce-modules-source"
-    local missing=""
-    for p in $pkgs; do
-        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing="$missing $p"
-    done
-    if [ -n "$missing" ] || [ "$win32_need_update" = 1 ]; then
-        win32_apt update
-    fi
-    if [ -n "$missing" ]; then
-        echo "Installing:$missing"
-        win32_apt install --no-install-recommends $missing
-    fi
+    caldrine_install_packages g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686 \
+        libz-mingw-w64-dev wine wine32:i386 dpkg-dev cmake ninja-build python3 juce-modules-source
 }
 
 # Configures (once) and builds the 32-bit Windows module and host in $1.

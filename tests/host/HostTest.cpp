@@ -14,6 +14,7 @@
 #include <cstring>
 #include <map>
 
+#include "CdTail.h"
 #include "FactoryPresets.h"
 #include "ProcessorRig.h"
 
@@ -213,7 +214,11 @@ TEST_F(HostTest, InfoHeader)
     EXPECT_EQ(header["category"], "Fx|Reverb");
     EXPECT_EQ(header["version"], "6.15");
     EXPECT_EQ(header["latency"], "0");
-    EXPECT_EQ(header["tail"], "0");
+    // The default settings' ring to -90 dB, as the processor computes it; a
+    // VST3 host receives it in whole frames (the instance runs at 48 kHz).
+    const double tail = ComputeTailSeconds(Cd6FactoryPresets[0].values);
+    EXPECT_GT(tail, 2.5);
+    EXPECT_NEAR(std::strtod(header["tail"].c_str(), nullptr), tail, 1.0 / 48000.0) << header["tail"];
     EXPECT_EQ(header["layouts"], "mono>stereo stereo>stereo");
 }
 
@@ -429,7 +434,9 @@ TEST_F(HostTest, ExtremeSettingsGiveFiniteNormalOutput)
     }
 }
 
-// Bad input: one line on stderr, exit status 2, and no output file.
+// Bad input: one line on stderr, exit status 2, and no output file; an OUT that
+// exists (a file or a directory) is left as it was. Rows marked for both tools
+// run through caldrine-render too (IN OUT and the options, without "render").
 TEST_F(HostTest, BadInputIsRefused)
 {
     juce::AudioBuffer<float> three(3, 100);
@@ -439,42 +446,167 @@ TEST_F(HostTest, BadInputIsRefused)
     juce::File(Path("text.wav")).replaceWithText("not a wave file");
     const std::string in = Path("noise.wav");
     const std::string out = Path("refused.wav");
+    // Cut off: the data chunk says more than the file holds.
+    {
+        const std::vector<unsigned char> whole = ReadBytes(in);
+        juce::File(Path("cut.wav")).replaceWithData(whole.data(), whole.size() / 2);
+    }
+    // Malformed: a chunk before the data runs past the end of the file.
+    {
+        std::vector<unsigned char> bad = ReadBytes(in);
+        bad[16] = 0xff;  // the format chunk's size, low byte
+        bad[17] = 0xff;
+        bad[18] = 0xff;
+        juce::File(Path("broken.wav")).replaceWithData(bad.data(), bad.size());
+    }
+    juce::File(Path("other-name.wav")).deleteFile();
+    ASSERT_TRUE(juce::File(in).createSymbolicLink(juce::File(Path("other-name.wav")), true));
+    juce::File(Path("out-dir")).deleteRecursively();
+    ASSERT_TRUE(juce::File(Path("out-dir")).createDirectory());
+    const std::vector<unsigned char> input = ReadBytes(in);
+
     struct Case
     {
         const char* what;
-        std::vector<std::string> args;
+        std::vector<std::string> args;  // after "render"
+        bool both;                      // caldrine-render refuses it too
+        const char* outPath = nullptr;  // OUT when not the usual one
     };
     const Case cases[] = {
-        { "unknown option", { "render", in, out, "--loud" } },
-        { "index past the bypass", { "render", in, out, "--set", "28=1" } },
-        { "negative index", { "render", in, out, "--set", "-1=1" } },
-        { "index that is not a number", { "render", in, out, "--set", "x=1" } },
-        { "setting without =", { "render", in, out, "--set", "3" } },
-        { "frame at the end", { "render", in, out, "--at", "24000:3=1" } },
-        { "frame that is not a number", { "render", in, out, "--at", "1e3:3=1" } },
-        { "block of 0", { "render", in, out, "--block", "512,0" } },
-        { "negative tail", { "render", in, out, "--tail", "-1" } },
-        { "infinite tail", { "render", in, out, "--tail", "inf" } },
-        { "missing input", { "render", Path("none.wav"), out } },
-        { "not a WAV file", { "render", Path("text.wav"), out } },
-        { "three channels", { "render", Path("three.wav"), out } },
-        { "rate above 192000 Hz", { "render", Path("fast.wav"), out } },
-        { "missing state file", { "render", in, out, "--state-in", Path("none.state") } },
-        { "one file only", { "render", in } },
-        { "unknown command", { "play" } },
-        { "state without files", { "state" } },
+        { "unknown option", { in, out, "--loud" }, true },
+        { "index past the bypass", { in, out, "--set", "28=1" }, true },
+        { "negative index", { in, out, "--set", "-1=1" }, true },
+        { "index that is not a number", { in, out, "--set", "x=1" }, true },
+        { "hexadecimal index", { in, out, "--set", "0x3=1" }, true },
+        { "setting without =", { in, out, "--set", "3" }, true },
+        { "frame at the end", { in, out, "--at", "24000:3=1" }, true },
+        { "frame that is not a number", { in, out, "--at", "1e3:3=1" }, true },
+        { "hexadecimal frame", { in, out, "--at", "0x10:3=1" }, true },
+        { "block of 0", { in, out, "--block", "512,0" }, true },
+        { "hexadecimal block", { in, out, "--block", "0x10" }, true },
+        { "negative tail", { in, out, "--tail", "-1" }, true },
+        { "infinite tail", { in, out, "--tail", "inf" }, true },
+        { "hexadecimal tail", { in, out, "--tail", "0x10" }, true },
+        { "tail of 1e300 s", { in, out, "--tail", "1e300" }, true },
+        { "tail of 200000 s", { in, out, "--tail", "200000" }, true },
+        { "tail of 50000 s", { in, out, "--tail", "50000" }, true },
+        { "missing input", { Path("none.wav"), out }, true },
+        { "not a WAV file", { Path("text.wav"), out }, true },
+        { "truncated WAV file", { Path("cut.wav"), out }, true },
+        { "malformed WAV file", { Path("broken.wav"), out }, true },
+        { "three channels", { Path("three.wav"), out }, true },
+        { "rate above 192000 Hz", { Path("fast.wav"), out }, true },
+        { "OUT is IN", { in, in }, true, "noise.wav" },
+        { "OUT is IN by another name", { in, Path("other-name.wav") }, true, "other-name.wav" },
+        { "OUT is a directory", { in, Path("out-dir") }, true, "out-dir" },
+        { "OUT in a missing folder", { in, Path("no-folder/out.wav") }, true, "no-folder/out.wav" },
+        { "one file only", { in }, true },
+        { "missing state file", { in, out, "--state-in", Path("none.state") }, false },
     };
+    const std::string render = CALDRINE_RENDER_BIN;
     for (const Case& c : cases)
+        for (bool viaHost : { true, false })
+        {
+            if (!viaHost && (!c.both || render.empty()))
+                continue;
+            const std::string what = std::string(c.what) + (viaHost ? " (caldrine-host)" : " (caldrine-render)");
+            juce::File(out).deleteFile();
+            std::vector<std::string> args = c.args;
+            Result r;
+            if (viaHost)
+            {
+                args.insert(args.begin(), "render");
+                r = Host(args);
+            }
+            else
+            {
+                r = RunTool(render, args);
+            }
+            EXPECT_EQ(r.status, 2) << what;
+            EXPECT_FALSE(r.err.empty()) << what;
+            EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << what << ": " << r.err;
+            EXPECT_FALSE(juce::File(out).exists()) << what;
+            EXPECT_EQ(ReadBytes(in), input) << what << ": the input changed";
+            EXPECT_TRUE(juce::File(Path("out-dir")).isDirectory()) << what;
+            EXPECT_EQ(juce::File(Path("out-dir")).getNumberOfChildFiles(juce::File::findFilesAndDirectories), 0)
+                << what;
+            // No temporary file left beside OUT either.
+            const int leftovers = Scratch().getNumberOfChildFiles(juce::File::findFiles, "*_temp*");
+            EXPECT_EQ(leftovers, 0) << what;
+        }
+    for (const std::vector<std::string>& args :
+         { std::vector<std::string> { "play" }, std::vector<std::string> { "state" } })
     {
-        juce::File(out).deleteFile();
-        const Result r = Host(c.args);
-        EXPECT_EQ(r.status, 2) << c.what;
-        EXPECT_FALSE(r.err.empty()) << c.what;
-        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << c.what << ": " << r.err;
-        EXPECT_FALSE(juce::File(out).exists()) << c.what;
+        const Result r = Host(args);
+        EXPECT_EQ(r.status, 2) << args[0];
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << args[0] << ": " << r.err;
     }
     const Result r = RunTool(FromEnv("CALDRINE_HOST", CALDRINE_HOST_BIN), { "info", "--plugin", Path("none.vst3") });
     EXPECT_EQ(r.status, 2);
+}
+
+// Settings at one frame apply in command-line order, the bypass included: the
+// last word on "Enable" and the bypass switch wins.
+TEST_F(HostTest, SettingsApplyInCommandLineOrder)
+{
+    const std::string in = Path("noise.wav");
+    struct Row
+    {
+        std::vector<std::string> settings;
+        bool bypassed;
+    };
+    const Row rows[] = {
+        { { "--set", "27=On", "--set", "0=On" }, false },
+        { { "--set", "0=On", "--set", "27=On" }, true },
+        { { "--at", "100:27=On", "--at", "100:0=On" }, false },
+        { { "--set", "0=Off", "--set", "27=Off" }, false },
+    };
+    for (const Row& row : rows)
+    {
+        std::vector<std::string> args = { "render", in, Path("order.wav") };
+        args.insert(args.end(), row.settings.begin(), row.settings.end());
+        args.insert(args.end(), { "--state-out", Path("order.state") });
+        const Result r = Host(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(ChunkFloats(ReadBytes(Path("order.state")))[0], row.bypassed ? 0.0f : 1.0f)
+            << ::testing::PrintToString(row.settings);
+    }
+}
+
+// The float WAV both tools write carries what a non-PCM WAV carries: a format
+// chunk with its extension size and a fact chunk with the frame count.
+TEST_F(HostTest, OutputIsAFloatWavWithFormatExtensionAndFactChunk)
+{
+    std::vector<std::string> tools = { "host" };
+    if (std::string(CALDRINE_RENDER_BIN).size() > 0)
+        tools.push_back("render");
+    for (const std::string& tool : tools)
+    {
+        const std::string out = Path("header-" + tool + ".wav");
+        const Result r = tool == "host" ? Host({ "render", Path("mono.wav"), out, "--tail", "0.01" })
+                                        : RunTool(CALDRINE_RENDER_BIN, { Path("mono.wav"), out, "--tail", "0.01" });
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::vector<unsigned char> b = ReadBytes(out);
+        ASSERT_GE(b.size(), 58u);
+        auto u32 = [&](size_t at) { return (uint32_t) b[at] | (uint32_t) b[at + 1] << 8 | (uint32_t) b[at + 2] << 16 | (uint32_t) b[at + 3] << 24; };
+        auto u16 = [&](size_t at) { return (uint32_t) b[at] | (uint32_t) b[at + 1] << 8; };
+        const uint32_t frames = 12000 + 480;
+        EXPECT_EQ(std::string(b.begin(), b.begin() + 4), "RIFF") << tool;
+        EXPECT_EQ(u32(4), b.size() - 8) << tool;
+        EXPECT_EQ(std::string(b.begin() + 8, b.begin() + 16), "WAVEfmt ") << tool;
+        EXPECT_EQ(u32(16), 18u) << tool;
+        EXPECT_EQ(u16(20), 3u) << tool << ": IEEE float";
+        EXPECT_EQ(u16(22), 2u) << tool;
+        EXPECT_EQ(u32(24), 48000u) << tool;
+        EXPECT_EQ(u16(34), 32u) << tool;
+        EXPECT_EQ(u16(36), 0u) << tool << ": extension size";
+        EXPECT_EQ(std::string(b.begin() + 38, b.begin() + 42), "fact") << tool;
+        EXPECT_EQ(u32(42), 4u) << tool;
+        EXPECT_EQ(u32(46), frames) << tool;
+        EXPECT_EQ(std::string(b.begin() + 50, b.begin() + 54), "data") << tool;
+        EXPECT_EQ(u32(54), frames * 8) << tool;
+        EXPECT_EQ(ReadWav(out).getNumSamples(), (int) frames) << tool;
+    }
 }
 
 // Through the bundle and straight through the wrapper, the same values give the

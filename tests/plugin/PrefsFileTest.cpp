@@ -64,6 +64,10 @@ TEST_F(Prefs, StoredTextReadsAsValue)
         { "LogLevel", "9", 5 },             { "ShowValuePopups", nullptr, 1 }, { "ShowValuePopups", "0", 0 },
         { "ShowValuePopups", "1", 1 },      { "LockMix", nullptr, 0 },         { "LockMix", "1", 1 },
         { "LockMix", "0", 0 },
+        // The bool keys as a person writes them; numbers as the system writes them.
+        { "ShowValuePopups", "true", 1 },   { "ShowValuePopups", "FALSE", 0 }, { "ShowValuePopups", " True ", 1 },
+        { "ShowValuePopups", "2", 1 },      { "ShowValuePopups", "no", 0 },    { "LockMix", "true", 1 },
+        { "LockMix", "True", 1 },           { "LockMix", "false", 0 },         { "LockMix", "-1", 1 },
     };
     const std::map<juce::String, std::function<int(Cd6Processor&)>> readers = {
         { "InterfaceScale", [](Cd6Processor& p) { return p.getInterfaceScaleSetting(); } },

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <thread>
 
+#include "CdTail.h"
 #include "FactoryPresets.h"
 #include "LogCapture.h"
 #include "PluginTestHome.h"
@@ -76,7 +77,9 @@ TEST(Processor, AnswersForProgramsMidiTailAndLatency)
     juce::MemoryBlock after;
     p->getStateInformation(after);
     EXPECT_EQ(before, after);
-    EXPECT_EQ(p->getTailLengthSeconds(), 0.0);
+    EXPECT_EQ(p->getTailLengthSeconds(), (double) ComputeTailSeconds(Cd6FactoryPresets[0].values));
+    p->getParameter(kCdLateDecay)->setValue(p->getFxUIParam(kCdLateDecay)->ValueToNormalized(20.0f));
+    EXPECT_GT(p->getTailLengthSeconds(), 20.0 * 1.5) << "follows the settings";
     EXPECT_FALSE(p->acceptsMidi());
     EXPECT_FALSE(p->producesMidi());
     EXPECT_EQ(p->getLatencySamples(), 0);

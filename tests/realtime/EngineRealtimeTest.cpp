@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "RealtimeGuard.h"
+#include "ScriptLcg.h"
 #include "ReverbRig.h"
 #include "ZtCDC.h"
 
@@ -23,17 +24,7 @@ namespace
 constexpr uint32_t kScriptSeed = 2024;  // the automation script's seed
 const unsigned kBlocks[] = { 512, 256, 1, 333, 64, 4096, 17, 128 };
 
-struct Lcg
-{
-    explicit Lcg(uint32_t seed) : x(seed) {}
-    uint32_t Next()
-    {
-        x = x * 1664525u + 1013904223u;
-        return x >> 8;
-    }
-    float Unit() { return (float) Next() / 16777216.0f; }
-    uint32_t x;
-};
+using Lcg = ScriptLcg;
 
 struct Step
 {

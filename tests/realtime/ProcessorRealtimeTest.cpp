@@ -34,6 +34,7 @@
 
 #include "ProcessorRig.h"
 #include "RealtimeGuard.h"
+#include "ScriptLcg.h"
 #include "ZtCDC.h"
 #include "ZtLog.h"
 
@@ -44,17 +45,7 @@ constexpr int kMaxBlock = 512;
 // Host block sizes, cycled: full, partial, single frames and odd lengths.
 const int kBlocks[] = { 512, 256, 1, 333, 64, 512, 17, 128 };
 
-struct Lcg
-{
-    explicit Lcg(uint32_t seed) : x(seed) {}
-    uint32_t Next()
-    {
-        x = x * 1664525u + 1013904223u;
-        return x >> 8;
-    }
-    float Unit() { return (float) Next() / 16777216.0f; }
-    uint32_t x;
-};
+using Lcg = ScriptLcg;
 
 struct Change
 {

@@ -37,6 +37,17 @@ public:
 // Used to find the mutex behind a lock object whose mutex is private.
 pthread_mutex_t* FirstMutexLockedBy(const std::function<void()>& take);
 
+// Every distinct mutex this thread locks while `take` runs (outside any scope),
+// up to `capacity`; returns how many were written to `out`.
+int MutexesLockedBy(const std::function<void()>& take, pthread_mutex_t** out, int capacity);
+
+// A module loaded with dlopen binds its own pthread_mutex_lock/unlock calls to
+// the runtime's interceptors directly, past the linker's wrapping of this
+// binary: this points the import slots of every loaded object whose path
+// contains `pathPart` at the wrappers, so the allowed locks apply to it too.
+// Returns the number of slots redirected.
+int RouteModuleLocksThroughGuard(const char* pathPart);
+
 // Lets lock/unlock of this mutex pass inside a RealtimeScope (up to 64 mutexes;
 // returns false when the table is full).
 bool AllowLock(pthread_mutex_t* m);

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "CommandLine.h"
+
 namespace
 {
 constexpr double kRate = 48000.0;
@@ -76,17 +78,11 @@ int main(int argc, char** argv)
     AddChord(b, 1.60, 1.2);
     AddDrum(b, 3.40);
 
-    const juce::File out = juce::File::getCurrentWorkingDirectory().getChildFile(juce::String::fromUTF8(argv[1]));
-    out.deleteFile();
-    std::unique_ptr<juce::OutputStream> stream(out.createOutputStream().release());
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer(
-        stream != nullptr ? wav.createWriterFor(stream.get(), kRate, 2, 32, {}, 0) : nullptr);
-    if (writer == nullptr)
+    cli::FloatWavWriter writer(cli::ResolvePath(argv[1]), kRate, 2);
+    if (!writer.OpenedOk() || !writer.Write(b.getArrayOfReadPointers(), b.getNumSamples()) || !writer.Finish())
     {
         std::fprintf(stderr, "caldrine-demo-input: cannot write \"%s\"\n", argv[1]);
         return 2;
     }
-    stream.release();  // the writer owns it now
-    return writer->writeFromAudioSampleBuffer(b, 0, b.getNumSamples()) ? 0 : 2;
+    return 0;
 }

@@ -129,6 +129,14 @@ bool HostPlugin::SetLayout(int inputChannels, int outputChannels)
     return instance->setBusesLayout(MakeLayout(setFor(inputChannels), setFor(outputChannels)));
 }
 
+Steinberg::Vst::IComponent* HostPlugin::Component()
+{
+    Steinberg::Vst::IComponent* component = nullptr;
+    ComponentAccess access([&](const juce::ExtensionsVisitor::VST3Client& client) { component = client.getIComponentPtr(); });
+    instance->getExtensions(access);
+    return component;
+}
+
 bool HostPlugin::SaveState(juce::MemoryBlock& out, std::string& error)
 {
     bool ok = false;

@@ -7,6 +7,11 @@
 #include <string>
 #include <vector>
 
+namespace Steinberg::Vst
+{
+class IComponent;
+}
+
 class HostPlugin
 {
 public:
@@ -32,6 +37,9 @@ public:
     bool SaveState(juce::MemoryBlock& out, std::string& error);
     // Loads a component state stream into the component and its controller.
     bool LoadState(const juce::MemoryBlock& state, std::string& error);
+
+    // The VST3 component behind the instance (owned by it), or null.
+    Steinberg::Vst::IComponent* Component();
 
     // The lines of the "info" command.
     void PrintInfo(std::FILE* out);
