@@ -296,6 +296,12 @@ void Cd6Editor::applyPresetValue(int index, float plainValue)
         return;
     // The parameter's host path keeps the host's bypass switch in step with "Enable".
     ZtEditor::applyPresetValue(index, plainValue);
+    // The bypass button shows "Enable" at once: a click and a preset within one
+    // meter tick would leave "Enable" where the cache has it, and the poll would
+    // never put the button back.
+    if (index == kEnableParam)
+        if (ZtParameter* param = processor->getParameter(index))
+            menuBar.setBypassState(param->getValue() == 0.0f);
 }
 
 void Cd6Editor::setKnobDragMode(int mode)
