@@ -48,6 +48,26 @@ win32_build() {
     ninja -C "$dir" caldrine_plugin_VST3 caldrine_host
 }
 
+# The editor's images, drawn by the Linux build in $1 (configured when missing)
+# into $1/gui.
+win32_linux_gui_images() {
+    local dir=$1
+    local root
+    root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+    if [ ! -f "$dir/CMakeCache.txt" ]; then
+        cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    fi
+    ninja -C "$dir" caldrine_gui_images
+}
+
+# Installs the images of the Linux build $1 into the wine prefix's common
+# application-data folder, where the module's editor looks for them.
+win32_install_gui_images() {
+    local gui="$WINEPREFIX/drive_c/ProgramData/Zentravo/Caldrine 6/gui"
+    mkdir -p "$gui"
+    cp "$1"/gui/*.png "$gui/"
+}
+
 # The bundle folder and the host program under build folder $1.
 win32_find_bundle() {
     find "$1" -type d -name 'Caldrine 6.vst3' -path '*/VST3/*' -prune | head -n 1

@@ -5,7 +5,10 @@
 // different font hinting does not.
 //
 // CALDRINE_UPDATE_GOLDENS=1 writes the golden images anew from this run (look at
-// the full-size pictures in editor-test-output first).
+// the full-size pictures in editor-test-output first). CALDRINE_HOST,
+// CALDRINE_BUNDLE and CALDRINE_HOST_RUNNER point the tests at another build's
+// host and bundle (the Windows module's under wine), with the pictures named
+// after CALDRINE_SCREENSHOT_PREFIX.
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -38,8 +41,12 @@ juce::File Output() { return juce::File(CALDRINE_SCREENSHOT_OUTPUT); }
 // Runs caldrine-host screenshot; returns the exit status and keeps its output.
 int RunScreenshot(const juce::File& png, const std::vector<juce::String>& extra, juce::String& output)
 {
-    juce::StringArray args{Env("CALDRINE_HOST", CALDRINE_HOST_BIN), "screenshot", png.getFullPathName(), "--plugin",
-                           Env("CALDRINE_BUNDLE", CALDRINE_BUNDLE)};
+    // CALDRINE_HOST_RUNNER runs the host (wine for the Windows build's host).
+    juce::StringArray args;
+    if (const std::string runner = Env("CALDRINE_HOST_RUNNER", ""); !runner.empty())
+        args.add(runner);
+    args.addArray({Env("CALDRINE_HOST", CALDRINE_HOST_BIN), "screenshot", png.getFullPathName(), "--plugin",
+                   Env("CALDRINE_BUNDLE", CALDRINE_BUNDLE)});
     for (const auto& a : extra)
         args.add(a);
     juce::ChildProcess child;
@@ -130,7 +137,7 @@ void ExpectMatchesGolden(const juce::Image& picture, const juce::String& name)
 
 juce::Image Shoot(const juce::String& name, const std::vector<juce::String>& extra)
 {
-    const juce::File png = Output().getChildFile("screenshot-" + name + ".png");
+    const juce::File png = Output().getChildFile(Env("CALDRINE_SCREENSHOT_PREFIX", "screenshot-") + name + ".png");
     Output().createDirectory();
     png.deleteFile();
     juce::String output;

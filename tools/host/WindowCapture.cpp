@@ -1,5 +1,8 @@
 #include "WindowCapture.h"
 
+#include <string>
+#include <vector>
+
 #if JUCE_WINDOWS
 #include <windows.h>
 #else

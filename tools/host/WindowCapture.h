@@ -4,5 +4,7 @@
 #pragma once
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <string>
+
 // The window's client area now; an invalid image and a reason when it cannot be read.
 juce::Image CaptureWindow(juce::ComponentPeer& peer, std::string& error);
