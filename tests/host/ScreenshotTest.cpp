@@ -137,7 +137,7 @@ void ExpectMatchesGolden(const juce::Image& picture, const juce::String& name)
 
 juce::Image Shoot(const juce::String& name, const std::vector<juce::String>& extra)
 {
-    const juce::File png = Output().getChildFile(Env("CALDRINE_SCREENSHOT_PREFIX", "screenshot-") + name + ".png");
+    const juce::File png = Output().getChildFile(juce::String(Env("CALDRINE_SCREENSHOT_PREFIX", "screenshot-")) + name + ".png");
     Output().createDirectory();
     png.deleteFile();
     juce::String output;
