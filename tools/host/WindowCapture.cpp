@@ -12,7 +12,9 @@
 
 namespace
 {
-#if !JUCE_WINDOWS
+#if JUCE_WINDOWS
+constexpr int kFlushMs = 300;
+#else
 // The bit position of a colour mask's lowest bit and the mask's width.
 void MaskShape(unsigned long mask, int& shift, int& bits)
 {
@@ -52,6 +54,14 @@ juce::Image CaptureWindow(juce::ComponentPeer& peer, std::string& error)
         error = "the window has no client area";
         return {};
     }
+    // JUCE's Windows views draw their changes on the display's vertical blank; a
+    // display without one (wine on a virtual X server) shows only the first
+    // paint. Invalidating the window and its children once, as an expose does,
+    // brings every view up to date before the pixels are read.
+    RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    GdiFlush();
+    // Wine hands a window's drawing to the X server from its message loop.
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(kFlushMs);
     POINT origin{0, 0};
     ClientToScreen(hwnd, &origin);
     const int w = client.right - client.left;
