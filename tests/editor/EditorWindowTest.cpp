@@ -207,3 +207,16 @@ TEST_F(EditorWindowTest, AHugeStoredScaleKeepsTheWindowWithinTheLargestOfferedSc
     EXPECT_EQ(window.Peer().getBounds().getHeight(), 1024);
     processor->getPrefsFile()->clear();
 }
+
+TEST_F(EditorWindowTest, AGestureReachesTheHostAroundItsChanges)
+{
+    DesktopWindow window(editor);
+    HostRecorder host(*processor);
+    processor->addGestureParam(23);
+    processor->beginParamGestures();
+    processor->setParamValueNotifyingHost(23, 0.5f);
+    processor->endParamGestures();
+    const std::vector<std::string> expected = {"begin 23", "change 23 0.5", "end 23"};
+    EXPECT_EQ(host.Describe(), expected);
+    EXPECT_EQ(host.Count(HostRecorder::Kind::change, 23), 1);
+}
