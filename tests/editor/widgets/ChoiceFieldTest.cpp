@@ -162,45 +162,53 @@ juce::Component* OpenMenuWindow(const juce::Component& besides)
     }
     return nullptr;
 }
+
+// A "Late Alg" field on a window, its value at choice 0.
+class ChoiceMenuTest : public ChoiceFieldTest
+{
+protected:
+    ChoiceMenuTest()
+        : host(*rig.processor), field(std::make_unique<ZtStaticTextPopupCtl>(&rig.blue, rig.processor.get(), kLateAlg))
+    {
+        field->setBounds(20, 20, 64, 20);
+        field->updateText();
+        host.addAndMakeVisible(*field);
+        SetPlain(kLateAlg, 0.0f);
+    }
+    // Clicks the field, waits for its menu and moves the highlight to the second
+    // item with the keys; returns the menu's window.
+    juce::Component* OpenMenuAtSecondItem(DesktopWindow& window)
+    {
+        window.Click({40.0f, 30.0f});
+        juce::Component* menu = nullptr;
+        if (!PumpUntil([&] { return (menu = OpenMenuWindow(host)) != nullptr; }, 3000))
+            return nullptr;
+        menu->getPeer()->handleKeyPress(juce::KeyPress(juce::KeyPress::downKey));
+        menu->getPeer()->handleKeyPress(juce::KeyPress(juce::KeyPress::downKey));
+        return menu;
+    }
+
+    WidgetHost host;
+    std::unique_ptr<ZtStaticTextPopupCtl> field;
+};
 }  // namespace
 
-TEST_F(ChoiceFieldTest, AClickShowsTheMenuWithoutBlockingAndItsChoiceIsTaken)
+TEST_F(ChoiceMenuTest, AClickShowsTheMenuWithoutBlockingAndItsChoiceIsTaken)
 {
-    WidgetHost host(*rig.processor);
-    auto field = std::make_unique<ZtStaticTextPopupCtl>(&rig.blue, rig.processor.get(), kLateAlg);
-    field->setBounds(20, 20, 64, 20);
-    field->updateText();
-    host.addAndMakeVisible(*field);
     DesktopWindow window(host);
-    SetPlain(kLateAlg, 0.0f);
-
-    window.Click({40.0f, 30.0f});
-    juce::Component* menu = nullptr;
-    ASSERT_TRUE(PumpUntil([&] { return (menu = OpenMenuWindow(host)) != nullptr; }, 3000));
+    juce::Component* menu = OpenMenuAtSecondItem(window);
+    ASSERT_NE(menu, nullptr);
     SavePng(RenderComponent(*menu), "widgets-choice-menu");
-    // Keys to the menu: down to the second item, Return picks it.
-    menu->getPeer()->handleKeyPress(juce::KeyPress(juce::KeyPress::downKey));
-    menu->getPeer()->handleKeyPress(juce::KeyPress(juce::KeyPress::downKey));
     menu->getPeer()->handleKeyPress(juce::KeyPress(juce::KeyPress::returnKey));
     ASSERT_TRUE(PumpUntil([&] { return Plain(kLateAlg) != 0.0f; }, 3000));
     EXPECT_FLOAT_EQ(Plain(kLateAlg), 1.0f);
     EXPECT_EQ(field->getText(), TextOf(kLateAlg));
 }
 
-TEST_F(ChoiceFieldTest, AMenuOutlivingItsFieldChangesNothing)
+TEST_F(ChoiceMenuTest, AMenuOutlivingItsFieldChangesNothing)
 {
-    WidgetHost host(*rig.processor);
-    auto field = std::make_unique<ZtStaticTextPopupCtl>(&rig.blue, rig.processor.get(), kLateAlg);
-    field->setBounds(20, 20, 64, 20);
-    host.addAndMakeVisible(*field);
     DesktopWindow window(host);
-    SetPlain(kLateAlg, 0.0f);
-
-    window.Click({40.0f, 30.0f});
-    juce::Component* menu = nullptr;
-    ASSERT_TRUE(PumpUntil([&] { return (menu = OpenMenuWindow(host)) != nullptr; }, 3000));
-    menu->getPeer()->handleKeyPress(juce::KeyPress(juce::KeyPress::downKey));
-    menu->getPeer()->handleKeyPress(juce::KeyPress(juce::KeyPress::downKey));
+    ASSERT_NE(OpenMenuAtSecondItem(window), nullptr);
     field.reset();  // the editor closes while the menu is up
     if (juce::Component* still = OpenMenuWindow(host))
         still->getPeer()->handleKeyPress(juce::KeyPress(juce::KeyPress::returnKey));
