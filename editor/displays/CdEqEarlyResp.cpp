@@ -6,12 +6,8 @@
 
 CdEqEarlyResp::CdEqEarlyResp(ZtProcessor* p) : CdEqResp(p)
 {
-    yAxis = RangeMap(-24.0f, 0.0f, false);  // dB
-    paramIndex[kLowFreq] = kCdEDampLoFreq;
-    paramIndex[kLowValue] = kCdEDampLoGain;
-    paramIndex[kMidValue] = kCdEDampMidGain;
-    paramIndex[kHighFreq] = kCdEDampHiFreq;
-    paramIndex[kHighValue] = kCdEDampHiGain;
+    bind({kCdEDampLoFreq, kCdEDampLoGain, kCdEDampMidGain, kCdEDampHiFreq, kCdEDampHiGain},
+         RangeMap(-24.0f, 0.0f, false));  // dB
 }
 
 void CdEqEarlyResp::computeResponse()

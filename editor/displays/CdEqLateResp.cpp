@@ -6,12 +6,8 @@
 
 CdEqLateResp::CdEqLateResp(ZtProcessor* p) : CdEqResp(p)
 {
-    yAxis = RangeMap(0.25f, 4.0f, true);  // decay-time factor
-    paramIndex[kLowFreq] = kCdLDampLoFreq;
-    paramIndex[kLowValue] = kCdLDampLoScale;
-    paramIndex[kMidValue] = kCdLDampMidScale;
-    paramIndex[kHighFreq] = kCdLDampHiFreq;
-    paramIndex[kHighValue] = kCdLDampHiScale;
+    bind({kCdLDampLoFreq, kCdLDampLoScale, kCdLDampMidScale, kCdLDampHiFreq, kCdLDampHiScale},
+         RangeMap(0.25f, 4.0f, true));  // decay-time factor
 }
 
 void CdEqLateResp::computeResponse()

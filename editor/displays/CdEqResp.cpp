@@ -34,6 +34,13 @@ void CdEqResp::setupGrid()
     std::vector<float>(kGridPoints, 1.0f).swap(response);
 }
 
+void CdEqResp::bind(const int32_t (&indices)[kSlotCount], const RangeMap& valueAxis)
+{
+    for (int i = 0; i < kSlotCount; ++i)
+        paramIndex[i] = indices[i];
+    yAxis = valueAxis;
+}
+
 bool CdEqResp::isBoundParameter(int index) const
 {
     for (int32_t bound : paramIndex)

@@ -70,6 +70,9 @@ protected:
         kSlotCount
     };
 
+    // The subclass's five parameters (in slot order) and its vertical axis.
+    void bind(const int32_t (&indices)[kSlotCount], const RangeMap& valueAxis);
+
     int32_t paramIndex[kSlotCount] = {-1, -1, -1, -1, -1};
     ZtProcessor* processor;
     std::vector<float> response;  // kGridPoints values

@@ -7,6 +7,24 @@ namespace
 {
 // Below this a rotation's axis is undefined (the eye lies on it): no rotation.
 constexpr double kDegenerate = 1e-9;
+
+// Identity but for a rotation in the plane of axes a and b with cosine
+// cosNum / length and sine sinNum / length (none when length is about 0).
+void SetRotation(Mat4* out, int a, int b, float cosNum, float sinNum, float length)
+{
+    float cosR = 1.0f;
+    float sinR = 0.0f;
+    if (std::fabs((double) length) >= kDegenerate)
+    {
+        cosR = cosNum / length;
+        sinR = sinNum / length;
+    }
+    Mat4Identity(out);
+    out->m[a][a] = cosR;
+    out->m[a][b] = sinR;
+    out->m[b][a] = -sinR;
+    out->m[b][b] = cosR;
+}
 }  // namespace
 
 void Mat4Zero(Mat4* out)
@@ -81,32 +99,9 @@ void ProjectionCamera::Setup(ProjectionCamera* c, const float d[3], float lens, 
     c->axisSwap.m[3][3] = 1.0f;
 
     const float l = (float) std::sqrt((double) (eye[0] * eye[0] + eye[1] * eye[1]));
-    float cosA = 1.0f;
-    float sinA = 0.0f;
-    if (std::fabs((double) l) >= kDegenerate)
-    {
-        cosA = -eye[1] / l;
-        sinA = eye[0] / l;
-    }
-    Mat4Identity(&c->azimuth);
-    c->azimuth.m[0][0] = cosA;
-    c->azimuth.m[0][2] = sinA;
-    c->azimuth.m[2][0] = -sinA;
-    c->azimuth.m[2][2] = cosA;
-
+    SetRotation(&c->azimuth, 0, 2, -eye[1], eye[0], l);
     const float u = (float) std::sqrt((double) (eye[2] * eye[2] + l * l));
-    float cosE = 1.0f;
-    float sinE = 0.0f;
-    if (std::fabs((double) u) >= kDegenerate)
-    {
-        cosE = l / u;
-        sinE = eye[2] / u;
-    }
-    Mat4Identity(&c->elevation);
-    c->elevation.m[1][1] = cosE;
-    c->elevation.m[1][2] = sinE;
-    c->elevation.m[2][1] = -sinE;
-    c->elevation.m[2][2] = cosE;
+    SetRotation(&c->elevation, 1, 2, l, eye[2], u);
 
     Mat4Identity(&c->depthFlip);
     c->depthFlip.m[2][2] = -1.0f;

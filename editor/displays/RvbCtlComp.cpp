@@ -8,6 +8,21 @@
 namespace
 {
 float Clamp01(float v) { return juce::jlimit(0.0f, 1.0f, v); }
+
+// Stops from at the end of 0..1 it passed and gives what lies beyond to other.
+void HandOverExcess(float& from, float& other)
+{
+    if (from > 1.0f)
+    {
+        other += from - 1.0f;
+        from = 1.0f;
+    }
+    else if (from < 0.0f)
+    {
+        other += from;
+        from = 0.0f;
+    }
+}
 }  // namespace
 
 RvbCtlComp::RvbCtlComp(ZtProcessor* p) : processor(p), handle(getGuiImageFile(GuiImageFiles::kXyHandle), 1, 2)
@@ -50,26 +65,8 @@ void RvbCtlComp::setX(float newX, bool notify)
         const float d = nx - (startSizeA + startSizeB) / 2.0f;
         float a = startSizeA + d;
         float b = startSizeB + d;
-        if (a > 1.0f)
-        {
-            b += a - 1.0f;
-            a = 1.0f;
-        }
-        else if (a < 0.0f)
-        {
-            b += a;
-            a = 0.0f;
-        }
-        if (b > 1.0f)
-        {
-            a += b - 1.0f;
-            b = 1.0f;
-        }
-        else if (b < 0.0f)
-        {
-            a += b;
-            b = 0.0f;
-        }
+        HandOverExcess(a, b);
+        HandOverExcess(b, a);
         processor->setParamValueNotifyingHost(kCdReflSize, Clamp01(a));
         processor->setParamValueNotifyingHost(kCdLateSize, Clamp01(b));
     }
@@ -109,10 +106,7 @@ void RvbCtlComp::mouseDown(const juce::MouseEvent& e)
     processor->beginParamGestures();
     startSizeA = processor->getParamValue(kCdReflSize);
     startSizeB = processor->getParamValue(kCdLateSize);
-    // The handle jumps to the press.
-    const juce::Point<float> p = toPad(e);
-    setX(p.x, true);
-    setY(p.y, true);
+    mouseDrag(e);  // the handle jumps to the press
 }
 
 void RvbCtlComp::mouseDrag(const juce::MouseEvent& e)

@@ -15,12 +15,13 @@ target_include_directories(editor_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR} ${PROJ
 find_package(X11 REQUIRED)
 target_link_libraries(editor_tests PRIVATE caldrine_plugin caldrine_test_support GTest::gtest X11::X11)
 target_compile_options(editor_tests PRIVATE ${CALDRINE_WARNINGS})
-# Where the tests write the PNGs they render (screenshots to look at), and the
-# folders of the generated images.
+# Where the tests write the PNGs they render (screenshots to look at), the
+# folders of the generated images, and the displays' golden images (source tree).
 target_compile_definitions(editor_tests PRIVATE
   CALDRINE_EDITOR_TEST_OUTPUT="${CMAKE_BINARY_DIR}/editor-test-output"
   CALDRINE_EDITOR_TEST_GUI_IMAGES="${CALDRINE_GUI_IMAGE_DIR}"
-  CALDRINE_EDITOR_TEST_GUI_TESTMODE_IMAGES="${CALDRINE_GUI_TESTMODE_DIR}")
+  CALDRINE_EDITOR_TEST_GUI_TESTMODE_IMAGES="${CALDRINE_GUI_TESTMODE_DIR}"
+  CALDRINE_EDITOR_TEST_GOLDEN_DIR="${CMAKE_CURRENT_LIST_DIR}/displays/golden")
 # The generated images the tests load (real and test-mode), and the decoder of
 # the test-mode colours.
 add_dependencies(editor_tests caldrine_gui_images caldrine_gui_images_testmode)
