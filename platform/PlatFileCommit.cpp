@@ -13,6 +13,14 @@ void PlatCommitFile(FILE* f)
     if (h != INVALID_HANDLE_VALUE)
         FlushFileBuffers(h);
 }
+
+bool PlatCommitFileChecked(FILE* f)
+{
+    if (f == nullptr || fflush(f) != 0)
+        return false;
+    HANDLE h = (HANDLE) _get_osfhandle(_fileno(f));
+    return h != INVALID_HANDLE_VALUE && FlushFileBuffers(h) != 0;
+}
 #else
 #include <unistd.h>
 void PlatCommitFile(FILE* f)
@@ -22,4 +30,6 @@ void PlatCommitFile(FILE* f)
     fflush(f);
     fsync(fileno(f));
 }
+
+bool PlatCommitFileChecked(FILE* f) { return f != nullptr && fflush(f) == 0 && fsync(fileno(f)) == 0; }
 #endif

@@ -3,3 +3,5 @@
 #include <cstdio>
 
 void PlatCommitFile(FILE* f);
+// The same, reporting whether every step succeeded (false for a null file).
+bool PlatCommitFileChecked(FILE* f);

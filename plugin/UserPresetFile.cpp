@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "PlatFileCommit.h"
 #include "PlatFileOpen.h"
 #include "ZtLog.h"
 #include "ZtPrefsFile.h"
@@ -64,16 +65,14 @@ juce::String PresetNameText(const char* name)
 
 bool DiskPresetFileWriter::WriteWhole(const juce::File& path, const char* data, size_t size)
 {
-    juce::FileOutputStream out(path);
-    if (!out.openedOk())
+    FILE* f = PlatOpenFile(Utf8(path).c_str(), "wb");
+    if (f == nullptr)
         return false;
-    // A stream on an existing file starts at its end.
-    if (!out.setPosition(0) || out.truncate().failed())
-        return false;
-    if (size > 0 && !out.write(data, size))
-        return false;
-    out.flush();  // JUCE's flush commits to disk (fsync, FlushFileBuffers)
-    return out.getStatus().wasOk();
+    bool ok = size == 0 || fwrite(data, 1, size, f) == size;
+    ok = ok && PlatCommitFileChecked(f);  // on the disk, not just in a buffer
+    // A full disk or a network volume may report its error only at the close.
+    ok = fclose(f) == 0 && ok;
+    return ok;
 }
 
 // ---------------------------------------------------------------- stamp

@@ -36,7 +36,8 @@ public:
     virtual bool WriteWhole(const juce::File& file, const char* data, size_t size) = 0;
 };
 
-// The writer the plug-in uses: JUCE's file stream, whose flush commits to disk.
+// The writer the plug-in uses: stdio, every write, the commit to disk and the
+// close checked.
 class DiskPresetFileWriter : public PresetFileWriter
 {
 public:

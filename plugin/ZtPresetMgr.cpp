@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "PresetMgrWindow.h"
+#include "PresetSaving.h"
 #include "UserPresetFile.h"
 #include "ZtEditor.h"
 #include "ZtLog.h"
@@ -19,8 +20,6 @@ namespace
 const char* const kTag = "ZtPresetMgr";
 // Two values match when their normalised positions are at most this far apart.
 constexpr float kMatchTolerance = 0.001f;
-// The shown name with the modified mark, as the menu bar's label takes it.
-constexpr size_t kMarkedNameSize = 256;
 }  // namespace
 
 ZtPresetMgr::ZtPresetMgr(const char* plug, int32_t ver, const FactoryPresetEntry* factory, int numFactory,
@@ -208,12 +207,10 @@ void ZtPresetMgr::UpdateCurName()
         const char* shown = GetCurName();
         modified = true;
         const size_t n = shown != nullptr ? strlen(shown) : 0;
+        // Built without a length limit: a cut name would lose its mark, and then
+        // gain a shorter copy of itself at every check.
         if (n > 0 && shown[n - 1] != '*')
-        {
-            char marked[kMarkedNameSize];
-            snprintf(marked, sizeof marked, "%s*", shown);
-            SetCurName(marked);
-        }
+            SetCurName((std::string(shown) + "*").c_str());
     }
     needsRematch = false;
 }
@@ -379,7 +376,7 @@ void ZtPresetMgr::ApplyEditedList(const std::vector<PresetRecord*>& records)
     needsRematch = true;
     UpdateCurName();
     if (!saved)
-        PresetMgrWindow::ShowSaveFailure(owner != nullptr ? owner->GetUserPresetFile() : juce::File());
+        ShowPresetSaveFailure(owner != nullptr ? owner->GetUserPresetFile() : juce::File());
 }
 
 std::vector<PresetRecord*> ZtPresetMgr::CopyUserList()

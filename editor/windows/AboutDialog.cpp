@@ -28,10 +28,7 @@ AboutComponent::AboutComponent(const juce::AudioProcessor& processor)
     addAndMakeVisible(productLabel);
     SetUpLabel(buildDateLabel, "Build date: " + getBuildDateString(), {32, 168, 300, 24});
     addAndMakeVisible(buildDateLabel);
-    okButton.setButtonText("OK");
-    okButton.addListener(this);
-    okButton.setBounds(137, 232, 79, 24);
-    addAndMakeVisible(okButton);
+    ZtWindows::AddTextButton(okButton, "OK", {137, 232, 79, 24}, this, *this);
     logo = juce::ImageCache::getFromMemory(CaldrineResources::Caldrine6Logo_png,
                                            CaldrineResources::Caldrine6Logo_pngSize);
     setSize(kWidth, kHeight);
@@ -78,7 +75,8 @@ bool AboutDialog::keyPressed(const juce::KeyPress& key)
         exitModalState(1);
         return true;
     }
-    return false;
+    // Escape and the rest: the dialog window's own handling (its Escape setting).
+    return juce::DialogWindow::keyPressed(key);
 }
 
 void AboutDialog::closeButtonPressed() { exitModalState(0); }

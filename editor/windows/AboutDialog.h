@@ -38,8 +38,8 @@ public:
     // closes). onClosed (optional) hears the result.
     static AboutDialog* Launch(const juce::AudioProcessor& processor, std::function<void(int result)> onClosed = {});
 
-    // Return closes with 1; other keys are not taken here (Escape works through
-    // the window's close button).
+    // Return closes with 1; other keys are left to the dialog window, whose Escape
+    // setting closes it with 0.
     bool keyPressed(const juce::KeyPress& key) override;
     void closeButtonPressed() override;
 

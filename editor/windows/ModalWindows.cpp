@@ -22,6 +22,15 @@ void ExitTopLevelModal(juce::Component& component, int result)
 
 juce::Font LabelFont() { return juce::Font(15.0f, juce::Font::plain).withTypefaceStyle("Regular"); }
 
+void AddTextButton(juce::TextButton& button, const juce::String& text, juce::Rectangle<int> bounds,
+                   juce::Button::Listener* listener, juce::Component& parent)
+{
+    button.setButtonText(text);
+    button.setBounds(bounds);
+    button.addListener(listener);
+    parent.addAndMakeVisible(button);
+}
+
 void ShowDialog(juce::DialogWindow& window, juce::Component* content)
 {
     window.setContentOwned(content, true);

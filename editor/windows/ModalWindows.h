@@ -37,6 +37,10 @@ std::function<void(Args...)> GuardedBy(juce::Component* owner, std::function<voi
 // The system's plain label font: height 15, style "Regular".
 juce::Font LabelFont();
 
+// Gives button its text and bounds, listens to it and shows it in parent.
+void AddTextButton(juce::TextButton& button, const juce::String& text, juce::Rectangle<int> bounds,
+                   juce::Button::Listener* listener, juce::Component& parent);
+
 // Takes content (owned), sizes the window to it, centres it on the screen, shows
 // it always on top, and leaves the keyboard focus to the content's controls.
 void ShowDialog(juce::DialogWindow& window, juce::Component* content);

@@ -14,15 +14,6 @@ const juce::Rectangle<int> kListBounds(16, 16, 320, 288);
 // Row text height as a share of the row height, and its left inset in pixels.
 constexpr float kRowTextScale = 0.7f;
 constexpr int kRowTextX = 5;
-
-void SetUpButton(juce::TextButton& button, const juce::String& text, juce::Rectangle<int> bounds,
-                 juce::Button::Listener* listener, juce::Component& parent)
-{
-    button.setButtonText(text);
-    button.setBounds(bounds);
-    button.addListener(listener);
-    parent.addAndMakeVisible(button);
-}
 }  // namespace
 
 // ---------------------------------------------------------------- list model
@@ -120,12 +111,12 @@ PresetMgrComponent::PresetMgrComponent()
       cancelButton("cancelButton"), okButton("okButton")
 {
     addAndMakeVisible(listEditor);
-    SetUpButton(renameButton, "Rename", {16, 320, 72, 24}, this, *this);
-    SetUpButton(deleteButton, "Delete", {96, 320, 72, 24}, this, *this);
-    SetUpButton(upButton, "Move Up", {176, 320, 72, 24}, this, *this);
-    SetUpButton(downButton, "Move Dn", {256, 320, 72, 24}, this, *this);
-    SetUpButton(cancelButton, "Cancel", {16, 368, 72, 24}, this, *this);
-    SetUpButton(okButton, "OK", {256, 368, 72, 24}, this, *this);
+    ZtWindows::AddTextButton(renameButton, "Rename", {16, 320, 72, 24}, this, *this);
+    ZtWindows::AddTextButton(deleteButton, "Delete", {96, 320, 72, 24}, this, *this);
+    ZtWindows::AddTextButton(upButton, "Move Up", {176, 320, 72, 24}, this, *this);
+    ZtWindows::AddTextButton(downButton, "Move Dn", {256, 320, 72, 24}, this, *this);
+    ZtWindows::AddTextButton(cancelButton, "Cancel", {16, 368, 72, 24}, this, *this);
+    ZtWindows::AddTextButton(okButton, "OK", {256, 368, 72, 24}, this, *this);
     setSize(kWidth, kHeight);
 }
 
@@ -215,12 +206,4 @@ PresetMgrWindow* PresetMgrWindow::Launch(const std::vector<PresetRecord*>& recor
         self->FreeRecords();  // what the callback did not take
     });
     return window;
-}
-
-void PresetMgrWindow::ShowSaveFailure(const juce::File& file)
-{
-    juce::AlertWindow::showMessageBoxAsync(
-        juce::MessageBoxIconType::WarningIcon, "Preset Manager",
-        "The user presets could not be saved to\n" + file.getFullPathName() +
-            "\n\nThe file was left as it was. The changes stay in this window's presets until the editor closes.");
 }

@@ -93,8 +93,6 @@ public:
     // Opens the window on records (taken over) and returns it; JUCE deletes it
     // after done has run. Deleting it earlier frees the records unseen.
     static PresetMgrWindow* Launch(const std::vector<PresetRecord*>& records, Done done);
-    // Tells the user that saving the edited list failed (the file is unchanged).
-    static void ShowSaveFailure(const juce::File& file);
 
     PresetMgrWindow();
     ~PresetMgrWindow() override;

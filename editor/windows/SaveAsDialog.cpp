@@ -23,15 +23,8 @@ SaveAsPresetComponent::SaveAsPresetComponent(const juce::String& initialName)
     presetName.addListener(this);
     addAndMakeVisible(presetName);
 
-    cancelButton.setButtonText("Cancel");
-    cancelButton.addListener(this);
-    cancelButton.setBounds(24, 64, 104, 24);
-    addAndMakeVisible(cancelButton);
-
-    okButton.setButtonText("OK");
-    okButton.addListener(this);
-    okButton.setBounds(288, 64, 104, 24);
-    addAndMakeVisible(okButton);
+    ZtWindows::AddTextButton(cancelButton, "Cancel", {24, 64, 104, 24}, this, *this);
+    ZtWindows::AddTextButton(okButton, "OK", {288, 64, 104, 24}, this, *this);
 
     setSize(kWidth, kHeight);
     presetName.setText(initialName, true);

@@ -11,6 +11,8 @@ namespace
 constexpr int kPanelTop = 1;
 constexpr int kButtonGap = 12;
 constexpr int kBottomMargin = 48;
+// Tall enough for any number of choices while the panel works out its height.
+constexpr int kLayoutHeight = 4096;
 
 juce::Array<juce::var> Vars(std::initializer_list<int> values)
 {
@@ -103,17 +105,14 @@ void ZtPrefsSession::writeTo(juce::PropertySet& set) const
 
 ZtPrefsComponent::ZtPrefsComponent(juce::PropertyPanel& panel) : okButton("okButton"), cancelButton("cancelButton")
 {
+    // The panel lays its properties out for its width; then its content height
+    // is known.
+    panel.setBounds(0, kPanelTop, kWidth, kLayoutHeight);
     const int h = panel.getTotalContentHeight();
     panel.setBounds(0, kPanelTop, kWidth, h);
     addAndMakeVisible(panel);
-    okButton.setButtonText("OK");
-    okButton.setBounds(296, h + kButtonGap, 80, 24);
-    okButton.addListener(this);
-    addAndMakeVisible(okButton);
-    cancelButton.setButtonText("Cancel");
-    cancelButton.setBounds(24, h + kButtonGap, 80, 24);
-    cancelButton.addListener(this);
-    addAndMakeVisible(cancelButton);
+    ZtWindows::AddTextButton(okButton, "OK", {296, h + kButtonGap, 80, 24}, this, *this);
+    ZtWindows::AddTextButton(cancelButton, "Cancel", {24, h + kButtonGap, 80, 24}, this, *this);
     setSize(kWidth, h + kBottomMargin);
 }
 

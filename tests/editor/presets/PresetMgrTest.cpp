@@ -145,6 +145,19 @@ TEST_F(PresetMgrTest, TheModifiedMarkAppearsBeyondTheToleranceAndGoesWithinIt)
     }
 }
 
+TEST_F(PresetMgrTest, ALongNameKeepsItsMark)
+{
+    PresetInstance in;
+    const std::string longName(300, 'n');
+    ASSERT_TRUE(in.mgr->SaveAsUserPreset(longName.c_str()));
+    in.Knob(kDecay, 4.0f);
+    for (int check = 0; check < 2; ++check)
+    {
+        in.bank->Rematch();
+        EXPECT_EQ(in.Name(), longName + "*");
+    }
+}
+
 TEST_F(PresetMgrTest, MatchingKeepsTheCurrentPresetAndElseFindsTheFirstMatch)
 {
     PresetInstance in;

@@ -1,0 +1,34 @@
+#include "PresetSaving.h"
+
+#include "ModalWindows.h"
+#include "SaveAsDialog.h"
+#include "ZtPluginPresetMgr.h"
+
+juce::Component* ShowPresetSaveFailure(const juce::File& file)
+{
+    juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon, "Presets not saved",
+                                           "The user presets could not be written to\n" + file.getFullPathName() +
+                                               "\n\nThe file was left as it was.");
+    return juce::Component::getCurrentlyModalComponent();
+}
+
+void RunSaveAsUserPreset(ZtPluginPresetMgr& mgr, juce::Component& editor, std::function<void(bool)> done)
+{
+    // The manager lives exactly as long as its editor: the editor's guard covers both.
+    ZtPluginPresetMgr* manager = &mgr;
+    SaveAsDialog::Launch(
+        [manager, done](bool confirmed, const juce::String& name) {
+            if (!confirmed)
+            {
+                if (done)
+                    done(false);
+                return;
+            }
+            const bool saved = manager->SaveAsUserPreset(name.toRawUTF8());
+            if (!saved)
+                ShowPresetSaveFailure(manager->GetUserPresetFile());
+            if (done)
+                done(saved);
+        },
+        &editor);
+}
