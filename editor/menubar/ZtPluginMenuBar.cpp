@@ -3,9 +3,8 @@
 #include "AboutDialog.h"
 #include "BitmapFont.h"
 #include "GuiImageFiles.h"
-#include "PresetMgrWindow.h"
+#include "PresetSaving.h"
 #include "ProductInfo.h"
-#include "SaveAsDialog.h"
 #include "ZtEditor.h"
 #include "ZtLog.h"
 #include "ZtPluginPresetMgr.h"
@@ -295,7 +294,7 @@ void ZtPluginMenuBar::presetMenuCallback(int id)
     else if (id == kSaveId)
     {
         if (presetMgr != nullptr && !presetMgr->OverwriteUserPreset())
-            PresetMgrWindow::ShowSaveFailure(presetMgr->GetUserPresetFile());
+            ShowPresetSaveFailure(presetMgr->GetUserPresetFile());
     }
     else if (id == kImportId)
         runImport();
@@ -311,15 +310,10 @@ void ZtPluginMenuBar::presetMenuCallback(int id)
 
 void ZtPluginMenuBar::runSaveAs()
 {
-    juce::Component::SafePointer<ZtPluginMenuBar> self(this);
-    SaveAsDialog::Launch(
-        [self](bool confirmed, const juce::String& name) {
-            if (self == nullptr || !confirmed || self->presetMgr == nullptr)
-                return;
-            if (!self->presetMgr->SaveAsUserPreset(name.toRawUTF8()))
-                PresetMgrWindow::ShowSaveFailure(self->presetMgr->GetUserPresetFile());
-        },
-        this);
+    // The name window, the save and, when the file stays as it was, the alert;
+    // nothing runs once the bar is gone.
+    if (presetMgr != nullptr)
+        RunSaveAsUserPreset(*presetMgr, *this);
 }
 
 void ZtPluginMenuBar::runImport()
