@@ -29,7 +29,8 @@ bool DrivesTimeDisplay(int index)
 {
     switch (index)
     {
-        case 1: case 2: case 9: case 16: case 18: case 19: case 20: case 21: case 22: case 23: case 24:
+        case kCdReflType: case kCdReflSize: case kCdLateDecay: case kCdEnvEnable: case kCdEnvAttack:
+        case kCdEnvHold: case kCdEnvRelease: case kCdDryDelay: case kCdWetDelay: case kCdWetMix: case kCdLateMix:
             return true;
         default:
             return false;
@@ -37,33 +38,33 @@ bool DrivesTimeDisplay(int index)
 }
 
 // Input damping, late algorithm, decay, size and late damping shape the decay surface.
-bool DrivesDecayDisplay(int index) { return index >= 3 && index <= 15; }
+bool DrivesDecayDisplay(int index) { return index >= kCdEDampLoFreq && index <= kCdLDampHiScale; }
 }  // namespace
 
 const Cd6Editor::KnobRow Cd6Editor::KnobLayoutTable[kNumKnobs] = {
-    {17, 464, 190, 44, 36},  // "Env Thresh"
-    {19, 516, 190, 44, 36},  // "Env Hold"
-    {18, 464, 258, 44, 36},  // "Env Attack"
-    {20, 516, 258, 44, 36},  // "Env Release"
-    {21, 120, 342, 44, 36},  // "Dry Delay"
-    {2, 180, 342, 44, 36},   // "ReflSize"
-    {26, 232, 342, 44, 36},  // "Diffusion"
-    {3, 292, 342, 44, 36},   // "EDamp LoFreq"
-    {4, 344, 342, 44, 36},   // "EDamp LoGain"
-    {5, 404, 342, 44, 36},   // "EDamp MidGain"
-    {6, 464, 342, 44, 36},   // "EDamp HiFreq"
-    {7, 516, 342, 44, 36},   // "EDamp HiGain"
-    {22, 120, 436, 44, 36},  // "Wet Delay"
-    {10, 180, 436, 44, 36},  // "Late Size"
-    {9, 232, 436, 44, 36},   // "Late Decay"
-    {11, 292, 436, 44, 36},  // "LDamp LoFreq"
-    {12, 344, 436, 44, 36},  // "LDamp LoScale"
-    {13, 404, 436, 44, 36},  // "LDamp MidScale"
-    {14, 464, 436, 44, 36},  // "LDamp HiFreq"
-    {15, 516, 436, 44, 36},  // "LDamp HiScale"
-    {24, 597, 289, 44, 36},  // "Late Mix"
-    {23, 597, 359, 44, 36},  // "Wet Mix"
-    {25, 597, 436, 44, 36},  // "Output Gain"
+    {kCdEnvThresh, 464, 190, 44, 36},
+    {kCdEnvHold, 516, 190, 44, 36},
+    {kCdEnvAttack, 464, 258, 44, 36},
+    {kCdEnvRelease, 516, 258, 44, 36},
+    {kCdDryDelay, 120, 342, 44, 36},
+    {kCdReflSize, 180, 342, 44, 36},
+    {kCdDiffusion, 232, 342, 44, 36},
+    {kCdEDampLoFreq, 292, 342, 44, 36},
+    {kCdEDampLoGain, 344, 342, 44, 36},
+    {kCdEDampMidGain, 404, 342, 44, 36},
+    {kCdEDampHiFreq, 464, 342, 44, 36},
+    {kCdEDampHiGain, 516, 342, 44, 36},
+    {kCdWetDelay, 120, 436, 44, 36},
+    {kCdLateSize, 180, 436, 44, 36},
+    {kCdLateDecay, 232, 436, 44, 36},
+    {kCdLDampLoFreq, 292, 436, 44, 36},
+    {kCdLDampLoScale, 344, 436, 44, 36},
+    {kCdLDampMidScale, 404, 436, 44, 36},
+    {kCdLDampHiFreq, 464, 436, 44, 36},
+    {kCdLDampHiScale, 516, 436, 44, 36},
+    {kCdLateMix, 597, 289, 44, 36},
+    {kCdWetMix, 597, 359, 44, 36},
+    {kCdOutputGain, 597, 436, 44, 36},
 };
 
 const juce::Rectangle<int> Cd6Editor::ControlRects[kControlCount] = {
@@ -104,9 +105,9 @@ Cd6Editor::Cd6Editor(Cd6Processor& p)
       timeFactorStrip(Gui(GuiImageFiles::kTimeResponseFactor), 1, 2),
       timeScaleStrip(Gui(GuiImageFiles::kTimeResponseScale), 1, 2),
       envButton({}),
-      reflTypePopup(&blueFont, &p, kReflTypeParam),
+      reflTypePopup(&blueFont, &p, kCdReflType),
       reflTypeStepButton({}),
-      lateAlgPopup(&blueFont, &p, kLateAlgParam),
+      lateAlgPopup(&blueFont, &p, kCdLateAlg),
       lateAlgStepButton({}),
       outLevelL(kMeterFloorDb),
       outLevelR(kMeterFloorDb),
@@ -292,14 +293,14 @@ bool Cd6Editor::lockMixOn() const
 void Cd6Editor::applyPresetValue(int index, float plainValue)
 {
     // Read at every call: the preferences dialog may have changed it meanwhile.
-    if ((index == kWetMixParam || index == kOutputGainParam) && lockMixOn())
+    if ((index == kCdWetMix || index == kCdOutputGain) && lockMixOn())
         return;
     // The parameter's host path keeps the host's bypass switch in step with "Enable".
     ZtEditor::applyPresetValue(index, plainValue);
     // The bypass button shows "Enable" at once: a click and a preset within one
     // meter tick would leave "Enable" where the cache has it, and the poll would
     // never put the button back.
-    if (index == kEnableParam)
+    if (index == kCdEnable)
         if (ZtParameter* param = processor->getParameter(index))
             menuBar.setBypassState(param->getValue() == 0.0f);
 }
@@ -397,8 +398,8 @@ void Cd6Editor::buttonClicked(juce::Button* button)
     }
     else if (button == &envButton)
     {
-        processor->setParamValueNotifyingHost(kEnvEnableParam, envButton.getToggleState() ? 1.0f : 0.0f);
-        parameterChanged(kEnvEnableParam);
+        processor->setParamValueNotifyingHost(kCdEnvEnable, envButton.getToggleState() ? 1.0f : 0.0f);
+        parameterChanged(kCdEnvEnable);
     }
     else if (button == &timeScaleButton)
     {
@@ -420,9 +421,9 @@ void Cd6Editor::changeListenerCallback(juce::ChangeBroadcaster* source)
     // A pop-up wrote its parameter itself; after a step button the index is
     // handled twice, which changes nothing.
     if (source == &reflTypePopup)
-        parameterChanged(kReflTypeParam);
+        parameterChanged(kCdReflType);
     else if (source == &lateAlgPopup)
-        parameterChanged(kLateAlgParam);
+        parameterChanged(kCdLateAlg);
 }
 
 // ---------------------------------------------------------------- keeping in step
@@ -455,7 +456,7 @@ void Cd6Editor::parameterChanged(int index)
         LogInfo(kTag, "parameterChanged: %d paramVal %f", index, static_cast<double>(plain));
     processor->editParamChanged(index, plain);
 
-    if (index == kEnableParam)
+    if (index == kCdEnable)
         menuBar.setBypassState(value == 0.0f);
     if (index == thresholdSlider->getParameterIndex() && value != thresholdSlider->getValue())
         thresholdSlider->setValue(value);
@@ -465,11 +466,11 @@ void Cd6Editor::parameterChanged(int index)
         knobs[row]->setValue(value, juce::dontSendNotification);
         updateValueText(row);
     }
-    if (index == kReflTypeParam)
+    if (index == kCdReflType)
         reflTypePopup.updateText();
-    else if (index == kLateAlgParam)
+    else if (index == kCdLateAlg)
         lateAlgPopup.updateText();
-    else if (index == kEnvEnableParam)
+    else if (index == kCdEnvEnable)
         envButton.setToggleState(value != 0.0f, juce::dontSendNotification);
 
     if (earlyDampDisplay->isBoundParameter(index))

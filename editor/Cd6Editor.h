@@ -16,6 +16,7 @@
 
 #include "BitmapFont.h"
 #include "Cd6TimeResp.h"
+#include "ZtCDC.h"  // parameter indices
 #include "CdEqEarlyResp.h"
 #include "CdEqLateResp.h"
 #include "EdrComp.h"
@@ -89,14 +90,6 @@ public:
         kControlCount
     };
     static const juce::Rectangle<int> ControlRects[kControlCount];
-
-    // Parameters the product's displays are bound to (natural order of the table).
-    static constexpr int kEnableParam = 0;
-    static constexpr int kReflTypeParam = 1;
-    static constexpr int kLateAlgParam = 8;
-    static constexpr int kEnvEnableParam = 16;
-    static constexpr int kWetMixParam = 23;
-    static constexpr int kOutputGainParam = 25;
 
     explicit Cd6Editor(Cd6Processor& processor);
     ~Cd6Editor() override;
