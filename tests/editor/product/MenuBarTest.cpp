@@ -206,6 +206,13 @@ TEST(MenuBar, AAndBSwitchSetsUndoRestoresAndCopyFillsTheOtherSet)
     w.Click(RowCentre(ZtPluginMenuBar::kNextRow));
     EXPECT_EQ(bank.GetCurIndex(), 0);
     EXPECT_FALSE(bar.getButton(ZtPluginMenuBar::kNextRow).getToggleState());
+    // The poll echoing the applied values back does not mark the preset modified.
+    ed.timerCallback();
+    bar.timerCallback();
+    EXPECT_FLOAT_EQ(rig.processor->getParamPlainValue(9), bank.GetPresetValues(0)[9]);
+    EXPECT_EQ(bar.getNameLabel().getText(), juce::String(Cd6PlugDescriptor.factoryPresets[0].name));
+    EXPECT_EQ(ed.getValueField(Cd6Editor::findKnobRow(9))->getText(),
+              rig.Param(9).getTextWithUnits(rig.Param(9).getValue()));
     SavePng(w.Snapshot(), "menubar-after-ab");
 }
 
