@@ -1,13 +1,13 @@
 // The product's processor and the module's plug-in entry function.
 #include "Cd6Processor.h"
 
-#include "reverb/CdTail.h"
-
+#include "Cd6Editor.h"
 #include "Cd6ProcessorConfig.h"
 #include "PresetRecord.h"
 #include "ZtPrefsDialog.h"
 #include "ZtPrefsFile.h"
 #include "framework/ZtLog.h"
+#include "reverb/CdTail.h"
 
 Cd6Processor::Cd6Processor(ZtProcessorConfig* cfg) : ZtProcessor(MakeBusesProperties(), cfg) {}
 
@@ -22,9 +22,11 @@ const PlugDescriptor& Cd6Processor::getPlugDescriptor() const { return Cd6PlugDe
 
 juce::StringArray Cd6Processor::getAlternateDisplayNames() const { return { "CD6", "Caldrn6" }; }
 
-juce::AudioProcessorEditor* Cd6Processor::createEditor() { return nullptr; }
+// One editor per view the host asks for; JUCE's plug-in layer deletes it when the
+// view closes.
+juce::AudioProcessorEditor* Cd6Processor::createEditor() { return new Cd6Editor(*this); }
 
-bool Cd6Processor::hasEditor() const { return false; }
+bool Cd6Processor::hasEditor() const { return true; }
 
 void Cd6Processor::getStateInformation(juce::MemoryBlock& destData) { getRawStateInformation(destData); }
 

@@ -12,7 +12,6 @@ public:
     static BusesProperties MakeBusesProperties();
 
     juce::StringArray getAlternateDisplayNames() const override;
-    // No editor yet: the host shows its generic parameter view.
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override;
     void getStateInformation(juce::MemoryBlock& destData) override;

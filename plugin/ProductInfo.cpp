@@ -55,7 +55,14 @@ juce::File getUserPresetFile(const juce::String& productName)
 juce::File getGuiImageFolder()
 {
     const juce::File& chosen = GuiImageFolderOverride();
-    return chosen != juce::File() ? chosen : ProductCommonFolder().getChildFile("gui");
+    if (chosen != juce::File())
+        return chosen;
+    // A build tree's images for a bundle that is not installed (the screenshot
+    // tests open the editor through a real host, outside this module's reach).
+    const juce::String fromEnvironment = juce::SystemStats::getEnvironmentVariable(kGuiFolderVariable, {});
+    if (fromEnvironment.isNotEmpty() && juce::File::isAbsolutePath(fromEnvironment))
+        return juce::File(fromEnvironment);
+    return ProductCommonFolder().getChildFile("gui");
 }
 
 juce::File setGuiImageFolderOverride(const juce::File& folder)

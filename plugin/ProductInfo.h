@@ -13,8 +13,11 @@ juce::File getCommonDataFolder(const juce::String& name);
 juce::File getUserPresetFile(const juce::String& productName);
 // Common application data / "Zentravo" / "Caldrine 6" / "gui" / fileName.
 juce::File getGuiImageFile(const juce::String& fileName);
-// The folder getGuiImageFile looks in.
+// The folder getGuiImageFile looks in: the override below when set, else the
+// absolute folder the environment variable kGuiFolderVariable names (a build
+// tree's images, for a bundle run before it is installed), else the installed one.
 juce::File getGuiImageFolder();
+constexpr const char* kGuiFolderVariable = "CALDRINE_GUI_FOLDER";
 // For tests and tools only, never the plug-in: makes getGuiImageFile look in
 // folder (a build-tree folder of generated images) instead of the installed one;
 // a default File restores the installed folder. Returns the override it replaces.

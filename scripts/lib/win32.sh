@@ -31,8 +31,12 @@ win32_install_deps() {
         caldrine_packages_update_needed
     fi
     win32_enable_sources
+    # The 32-bit OpenGL drivers give wine's DXGI a display to enumerate: without
+    # them JUCE's vertical-blank thread dereferences a missing output as soon as a
+    # window opens. xvfb gives the editor's window its display.
     caldrine_install_packages g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686 \
-        libz-mingw-w64-dev wine wine32:i386 dpkg-dev cmake ninja-build python3 juce-modules-source
+        libz-mingw-w64-dev wine wine32:i386 dpkg-dev cmake ninja-build python3 juce-modules-source \
+        libgl1:i386 libgl1-mesa-dri:i386 libglx-mesa0:i386 xvfb xauth
 }
 
 # Configures (once) and builds the 32-bit Windows module and host in $1.
@@ -46,6 +50,27 @@ win32_build() {
               -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-i686-w64-mingw32.cmake"
     fi
     ninja -C "$dir" caldrine_plugin_VST3 caldrine_host
+}
+
+# The editor's images, drawn by the Linux build in $1 (configured when missing)
+# into $1/gui.
+win32_linux_gui_images() {
+    local dir=$1
+    local root
+    root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+    if [ ! -f "$dir/CMakeCache.txt" ]; then
+        cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    fi
+    ninja -C "$dir" caldrine_gui_images
+}
+
+# Installs the images of the Linux build $1 (drawn there when missing) into the
+# wine prefix's common application-data folder, where the module's editor looks.
+win32_install_gui_images() {
+    ninja -C "$1" caldrine_gui_images
+    local gui="$WINEPREFIX/drive_c/ProgramData/Zentravo/Caldrine 6/gui"
+    mkdir -p "$gui"
+    cp "$1"/gui/*.png "$gui/"
 }
 
 # The bundle folder and the host program under build folder $1.

@@ -8,8 +8,10 @@
 #
 # Every .cpp below this folder (sub-folders included) is part of the binary.
 file(GLOB_RECURSE CALDRINE_EDITOR_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*.cpp)
-add_executable(editor_tests ${CALDRINE_EDITOR_TESTS} ${PROJECT_SOURCE_DIR}/tests/plugin/PluginTestHome.cpp)
-target_include_directories(editor_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR} ${PROJECT_SOURCE_DIR}/tests/plugin)
+add_executable(editor_tests ${CALDRINE_EDITOR_TESTS} ${PROJECT_SOURCE_DIR}/tests/plugin/PluginTestHome.cpp
+               ${PROJECT_SOURCE_DIR}/tools/common/XDisplaySetup.cpp)
+target_include_directories(editor_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR} ${PROJECT_SOURCE_DIR}/tests/plugin
+                           ${PROJECT_SOURCE_DIR}/tools/common)
 find_package(X11 REQUIRED)
 target_link_libraries(editor_tests PRIVATE caldrine_plugin caldrine_test_support GTest::gtest X11::X11)
 target_compile_options(editor_tests PRIVATE ${CALDRINE_WARNINGS})

@@ -87,7 +87,7 @@ TEST(Processor, AnswersForProgramsMidiTailAndLatency)
     EXPECT_FALSE(p->acceptsMidi());
     EXPECT_FALSE(p->producesMidi());
     EXPECT_EQ(p->getLatencySamples(), 0);
-    EXPECT_FALSE(p->hasEditor());
+    EXPECT_TRUE(p->hasEditor());
     EXPECT_EQ(p->getAlternateDisplayNames(), juce::StringArray({ "CD6", "Caldrn6" }));
 }
 

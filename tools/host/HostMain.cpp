@@ -4,6 +4,7 @@
 //   caldrine-host render IN.wav OUT.wav [--plugin PATH] [--block N[,N...]] [--set I=TEXT]...
 //                 [--at FRAME:I=TEXT]... [--tail SECONDS] [--state-in FILE] [--state-out FILE]
 //   caldrine-host state [--plugin PATH] [--in FILE] [--out FILE]
+//   caldrine-host screenshot OUT.png [--plugin PATH] [--set I=TEXT]... [--scale PERCENT]
 //
 // I counts the plug-in's listed parameters in host order, then the bypass switch.
 // TEXT goes unchanged to the plug-in's own text-to-value, as a host's text entry
@@ -21,6 +22,10 @@
 
 #include "CommandLine.h"
 #include "HostPlugin.h"
+#include "WindowCapture.h"
+#if !JUCE_WINDOWS
+#include "XDisplaySetup.h"
+#endif
 
 #ifndef CALDRINE_BUILD_BUNDLE
 #define CALDRINE_BUILD_BUNDLE ""
@@ -228,13 +233,113 @@ int RunRender(int argc, char** argv)
     return 0;
 }
 
+// How long the editor gets to open, draw and settle before its pixels are read:
+// its first meter and name ticks run within it, and the window system maps the
+// plug-in's child window.
+constexpr int kSettleMs = 1500;
+constexpr uint64_t kMinScale = 50;  // per cent
+constexpr uint64_t kMaxScale = 400;
+
+// The host side of a plug-in view: a plain top-level window holding the editor
+// JUCE's VST3 hosting makes for the view (which embeds the plug-in's own
+// native window).
+class ViewWindow : public juce::Component
+{
+public:
+    explicit ViewWindow(juce::AudioProcessorEditor& editor)
+    {
+        setOpaque(true);
+        addAndMakeVisible(editor);
+        childBoundsChanged(&editor);
+    }
+    void paint(juce::Graphics& g) override { g.fillAll(juce::Colours::black); }
+    void childBoundsChanged(juce::Component* child) override
+    {
+        if (child != nullptr)
+            setSize(child->getWidth(), child->getHeight());
+    }
+};
+
+int RunScreenshot(int argc, char** argv)
+{
+    const cli::Options o = cli::Parse(argc, argv, 2, { "--plugin", "--set", "--scale" }, -1);
+    if (o.positional.size() != 1)
+        cli::BadInput(o.positional.empty() ? std::string("screenshot needs OUT.png")
+                                           : "unexpected argument " + o.positional[1]);
+    const std::string& outPath = o.positional[0];
+    CheckWritable(outPath, "image");
+    uint64_t scale = 100;
+    if (o.Has("--scale") && (!cli::ParseCount(o.Named("--scale"), scale) || scale < kMinScale || scale > kMaxScale))
+        cli::BadInput("--scale " + o.Named("--scale") + ": a whole per cent from " + std::to_string(kMinScale) +
+                      " to " + std::to_string(kMaxScale));
+    for (const cli::Change& c : o.changes)
+        if (c.timed)
+            cli::BadInput("screenshot takes --set only");
+#if !JUCE_WINDOWS
+    if (!PrepareDisplayForJuce())
+        cli::BadInput("screenshot needs an X display");
+#endif
+
+    HostPlugin host;
+    LoadPlugin(host, o);
+    for (const cli::Change& c : o.changes)
+        if (host.ParameterForIndex(c.index) == nullptr)
+            cli::BadInput("--set " + c.text + ": parameter index must be 0.." + std::to_string(host.NumIndices() - 1));
+
+    juce::AudioPluginInstance& plugin = host.Instance();
+    plugin.prepareToPlay(kLoadRate, kLoadBlock);
+    for (const cli::Change& c : o.changes)
+        ApplySetting(host, c);
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor(plugin.createEditorIfNeeded());
+    if (editor == nullptr)
+        cli::Failed("the plug-in opened no editor");
+    if (scale != 100)
+        editor->setScaleFactor(static_cast<float>(scale) / 100.0f);
+    juce::Image image;
+    std::string error;
+    {
+        ViewWindow window(*editor);
+        window.setTopLeftPosition(0, 0);
+        window.addToDesktop(juce::ComponentPeer::windowAppearsOnTaskbar);
+        window.setVisible(true);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(kSettleMs);
+        if (juce::ComponentPeer* peer = window.getPeer())
+            image = CaptureWindow(*peer, error);
+        else
+            error = "the window has no peer";
+        // The view closes while its parent window still exists (the plug-in
+        // destroys its own child window then), and before the instance.
+        window.removeChildComponent(editor.get());
+        editor.reset();
+        window.removeFromDesktop();
+    }
+    plugin.releaseResources();
+    if (!image.isValid())
+        cli::Failed(error);
+
+    const juce::File out = cli::ResolvePath(outPath);
+    juce::TemporaryFile temp(out);
+    {
+        juce::FileOutputStream stream(temp.getFile());
+        juce::PNGImageFormat png;
+        if (!stream.openedOk() || !png.writeImageToStream(image, stream))
+            cli::Failed(outPath + ": cannot be written");
+    }
+    if (!temp.overwriteTargetFileWithTemporary())
+        cli::Failed(outPath + ": cannot be written");
+    std::printf("%s %dx%d\n", outPath.c_str(), image.getWidth(), image.getHeight());
+    return 0;
+}
+
 int Usage()
 {
     std::fprintf(stderr,
                  "usage: caldrine-host info [--plugin PATH]\n"
                  "       caldrine-host render IN.wav OUT.wav [--plugin PATH] [--block N[,N...]] [--set I=TEXT]...\n"
                  "                     [--at FRAME:I=TEXT]... [--tail SECONDS] [--state-in FILE] [--state-out FILE]\n"
-                 "       caldrine-host state [--plugin PATH] [--in FILE] [--out FILE]\n");
+                 "       caldrine-host state [--plugin PATH] [--in FILE] [--out FILE]\n"
+                 "       caldrine-host screenshot OUT.png [--plugin PATH] [--set I=TEXT]... [--scale PERCENT]\n");
     return cli::kExitBadInput;
 }
 }  // namespace
@@ -253,6 +358,8 @@ int main(int argc, char** argv)
         return RunRender(argc, argv);
     if (command == "state")
         return RunState(argc, argv);
+    if (command == "screenshot")
+        return RunScreenshot(argc, argv);
     if (command == "--help" || command == "-h")
     {
         Usage();

@@ -1,4 +1,5 @@
-// Prepares a bare X server (Xvfb, no window manager) for JUCE's windows.
+// Prepares a bare X server (Xvfb, no window manager) for JUCE's windows: the
+// editor tests and the screenshot command of caldrine-host run on one.
 #pragma once
 
 // JUCE looks up the window manager's atoms (WM_STATE, WM_PROTOCOLS, ...) without
@@ -9,7 +10,7 @@
 // gives JUCE the atoms a desktop always has.
 //
 // JUCE also reads the live pointer position (tooltips, its polling of mouse
-// moves) while the tests inject their mouse events through the window's peer; the
+// moves) while tests inject their mouse events through the window's peer; the
 // real pointer is parked in the screen's bottom-right corner, where no test window
 // lies, so it never enters one. Returns false when no display opens.
 bool PrepareDisplayForJuce();

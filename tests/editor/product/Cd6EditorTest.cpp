@@ -1,0 +1,371 @@
+// The product editor in a real window: the values it opens with, the host's
+// automation reaching the controls and exactly the displays bound to them, the
+// call sequences a user's gestures send to the host, the view-only time axis,
+// the meter period, the mix lock, and opening and closing editors.
+#include "EditorRig.h"
+
+#include "Cd6ProcessorConfig.h"
+#include "LogCapture.h"
+#include "PresetRecord.h"
+#include "ZtProcessor.h"
+
+namespace
+{
+bool HasOnly(const std::vector<HostRecorder::Event>& events, const std::vector<int>& indices)
+{
+    for (const auto& e : events)
+        if (std::find(indices.begin(), indices.end(), e.index) == indices.end())
+            return false;
+    return true;
+}
+
+// A gesture's host calls: every begin before the first change, every end after
+// the last, at least one change in between, nothing else.
+void ExpectOneGesture(const HostRecorder& recorder, const std::vector<int>& indices)
+{
+    const auto events = recorder.Events();
+    ASSERT_FALSE(events.empty());
+    size_t i = 0;
+    std::vector<int> begun;
+    while (i < events.size() && events[i].kind == HostRecorder::Kind::gestureBegin)
+        begun.push_back(events[i++].index);
+    size_t changes = 0;
+    while (i < events.size() && events[i].kind == HostRecorder::Kind::change)
+    {
+        ++changes;
+        ++i;
+    }
+    std::vector<int> ended;
+    while (i < events.size() && events[i].kind == HostRecorder::Kind::gestureEnd)
+        ended.push_back(events[i++].index);
+    EXPECT_EQ(i, events.size()) << "calls after the gesture's end";
+    EXPECT_GT(changes, 0u);
+    std::sort(begun.begin(), begun.end());
+    std::sort(ended.begin(), ended.end());
+    std::vector<int> wanted = indices;
+    std::sort(wanted.begin(), wanted.end());
+    EXPECT_EQ(begun, wanted);
+    EXPECT_EQ(ended, wanted);
+    EXPECT_TRUE(HasOnly(events, indices));
+}
+
+float Plain(const EditorInstance& rig, int index) { return rig.processor->getParamPlainValue(index); }
+}  // namespace
+
+TEST(Cd6Editor, OpensShowingTheCurrentValuesAndHandsAllOfThemToThePresetManager)
+{
+    // The host restored a state before it asked for the view.
+    ScopedGuiImageFolder images(BuiltGuiImages());
+    auto processor = MakePreparedProcessor();
+    const float* preset = Cd6PlugDescriptor.factoryPresets[7].values;
+    for (int i = 0; i < processor->getNumParams(); ++i)
+        processor->getParameter(i)->setValue(processor->getParameter(i)->toNormalised(preset[i]));
+    processor->getParameter(16)->setValue(1.0f);  // envelope on
+    processor->getParameter(0)->setValue(0.0f);   // bypassed
+
+    std::unique_ptr<Cd6Editor> editor(static_cast<Cd6Editor*>(processor->createEditor()));
+    for (int row = 0; row < Cd6Editor::kNumKnobs; ++row)
+    {
+        const int index = Cd6Editor::KnobLayoutTable[row].param;
+        ZtParameter* p = processor->getParameter(index);
+        EXPECT_FLOAT_EQ(static_cast<float>(editor->getKnob(row)->getValue()), p->getValue()) << "row " << row;
+        EXPECT_EQ(editor->getValueField(row)->getText(), p->getTextWithUnits(p->getValue())) << "row " << row;
+        EXPECT_EQ(editor->getValueField(row)->getExplicitFocusOrder(), row + 1);
+    }
+    EXPECT_EQ(editor->getReflTypePopup().getText(), processor->getParamText(1));
+    EXPECT_EQ(editor->getLateAlgPopup().getText(), processor->getParamText(8));
+    EXPECT_TRUE(editor->getEnvButton().getToggleState());
+    EXPECT_TRUE(editor->getMenuBar().getButton(ZtPluginMenuBar::kBypassRow).getToggleState());
+    EXPECT_FLOAT_EQ(editor->getThresholdSlider().getValue(), processor->getParameter(17)->getValue());
+
+    const PresetRecord* set = editor->getPresetManager().GetCurSet();
+    ASSERT_NE(set, nullptr);
+    ASSERT_EQ(set->numparam, 27);
+    for (int i = 0; i < 27; ++i)
+        EXPECT_FLOAT_EQ(set->values[i], processor->getParamPlainValue(i)) << "parameter " << i;
+    EXPECT_EQ(processor->getParamEditIFace(), &editor->getPresetManager());
+    EXPECT_EQ(editor->getWidth(), 670);
+    EXPECT_EQ(editor->getHeight(), 512);
+    processor->editorBeingDeleted(editor.get());
+}
+
+TEST(Cd6Editor, HostAutomationMovesItsControlAndRepaintsExactlyTheBoundDisplaysAtTheNextTick)
+{
+    struct Case
+    {
+        int index;
+        float value;  // normalised
+        bool early, late, time, decay;
+        const char* what;
+    };
+    const Case cases[] = {
+        { 3, 0.8f, true, false, false, true, "EDamp LoFreq: input curve and decay surface" },
+        { 12, 0.1f, false, true, false, true, "LDamp LoScale: late curve and decay surface" },
+        { 9, 0.7f, false, false, true, true, "Late Decay: time response and decay surface" },
+        { 23, 0.3f, false, false, true, false, "Wet Mix: time response only" },
+        { 25, 0.3f, false, false, false, false, "Output Gain: no display" },
+        { 17, 0.2f, false, false, false, false, "Env Thresh: no display" },
+    };
+    EditorInstance rig;
+    Cd6Editor& ed = *rig.editor;
+    RepaintProbe* early = RepaintProbe::Attach(ed.getEarlyDampDisplay());
+    RepaintProbe* late = RepaintProbe::Attach(ed.getLateDampDisplay());
+    RepaintProbe* time = RepaintProbe::Attach(ed.getTimeDisplay());
+    RepaintProbe* decay = RepaintProbe::Attach(ed.getDecayDisplay());
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ed.timerCallback();
+        early->count = late->count = time->count = decay->count = 0;
+        rig.recorder->Clear();
+        rig.Automate(c.index, c.value);
+        EXPECT_EQ(early->count + late->count + time->count + decay->count, 0) << "before the tick";
+        ed.timerCallback();
+        EXPECT_EQ(early->count > 0, c.early);
+        EXPECT_EQ(late->count > 0, c.late);
+        EXPECT_EQ(time->count > 0, c.time);
+        EXPECT_EQ(decay->count > 0, c.decay);
+        const int row = Cd6Editor::findKnobRow(c.index);
+        ASSERT_GE(row, 0);
+        EXPECT_FLOAT_EQ(static_cast<float>(ed.getKnob(row)->getValue()), rig.Param(c.index).getValue());
+        EXPECT_EQ(ed.getValueField(row)->getText(), rig.Param(c.index).getTextWithUnits(rig.Param(c.index).getValue()));
+        EXPECT_TRUE(rig.recorder->Events().empty()) << "the host was told back what it set";
+    }
+    // "Enable" from the host: the bypass button follows without a click.
+    rig.Automate(0, 0.0f);
+    ed.timerCallback();
+    EXPECT_TRUE(ed.getMenuBar().getButton(ZtPluginMenuBar::kBypassRow).getToggleState());
+    EXPECT_TRUE(rig.recorder->Events().empty());
+}
+
+TEST(Cd6Editor, GesturesSendTheirParametersToTheHostInsideBeginAndEnd)
+{
+    EditorInstance rig;
+    Cd6Editor& ed = *rig.editor;
+    DesktopWindow& w = *rig.window;
+
+    {
+        SCOPED_TRACE("knob drag: Late Decay");
+        const int row = Cd6Editor::findKnobRow(9);
+        const juce::Point<float> c = ed.getKnob(row)->getBounds().getCentre().toFloat();
+        rig.recorder->Clear();
+        w.PressMouse(c);
+        w.DragMouse(c.translated(0, -10));
+        w.DragMouse(c.translated(0, -25));
+        w.ReleaseMouse(c.translated(0, -25));
+        ExpectOneGesture(*rig.recorder, { 9 });
+        EXPECT_EQ(ed.getValueField(row)->getText(), rig.Param(9).getTextWithUnits(rig.Param(9).getValue()));
+    }
+    {
+        SCOPED_TRACE("threshold slider");
+        juce::Component& s = ed.getThresholdSlider();
+        const juce::Point<float> h(static_cast<float>(s.getX() + s.getWidth() / 2),
+                                   static_cast<float>(s.getY() + ed.getThresholdSlider().getHandleY() + 2));
+        rig.recorder->Clear();
+        w.PressMouse(h);
+        w.DragMouse(h.translated(0, 20));
+        w.ReleaseMouse(h.translated(0, 20));
+        ExpectOneGesture(*rig.recorder, { 17 });
+    }
+    {
+        SCOPED_TRACE("input damping curve: the high handle");
+        CdEqEarlyResp& d = ed.getEarlyDampDisplay();
+        const juce::Point<float> h = (d.getPosition() + d.getHandlePosition(2)).toFloat();
+        rig.recorder->Clear();
+        w.PressMouse(h);
+        w.DragMouse(h.translated(-8, 6));
+        w.DragMouse(h.translated(-15, 12));
+        w.ReleaseMouse(h.translated(-15, 12));
+        ExpectOneGesture(*rig.recorder, { 6, 7 });
+    }
+    {
+        SCOPED_TRACE("XY pad");
+        RvbCtlComp& pad = ed.getXyPad();
+        const juce::Point<float> h = (pad.getPosition() + pad.getHandleCentre()).toFloat();
+        // Up and to the left of wherever the handle is: both axes move.
+        const juce::Point<float> to = h.x > pad.getX() + 30 ? h.translated(-18, -14) : h.translated(18, 14);
+        rig.recorder->Clear();
+        w.PressMouse(h);
+        w.DragMouse((h + to) / 2.0f);
+        w.DragMouse(to);
+        w.ReleaseMouse(to);
+        PumpMessages(2 * RvbCtlComp::kTimerMs);
+        ExpectOneGesture(*rig.recorder, { 2, 9, 10 });
+    }
+    {
+        // A typed value is taken as the host's own write: no gesture, nothing told;
+        // the knob follows at the next tick.
+        SCOPED_TRACE("value field: Late Decay");
+        const int row = Cd6Editor::findKnobRow(9);
+        ZtEditText& field = *ed.getValueField(row);
+        rig.recorder->Clear();
+        w.Click(field.getBounds().getCentre().toFloat());
+        ASSERT_TRUE(field.isEditing());
+        field.selectAll();
+        w.TypeText("4");
+        w.PressKey(juce::KeyPress(juce::KeyPress::returnKey));
+        EXPECT_NEAR(Plain(rig, 9), 4.0f, 1e-4f);
+        EXPECT_TRUE(rig.recorder->Events().empty());
+        ed.timerCallback();
+        EXPECT_FLOAT_EQ(static_cast<float>(ed.getKnob(row)->getValue()), rig.Param(9).getValue());
+    }
+}
+
+TEST(Cd6Editor, StepButtonsEnvelopeSwitchAndTimeAxis)
+{
+    EditorInstance rig;
+    Cd6Editor& ed = *rig.editor;
+    DesktopWindow& w = *rig.window;
+    const float refl = Plain(rig, 1);
+    const juce::Point<float> step = ed.getReflTypeStepButton().getBounds().getCentre().toFloat();
+    w.Click(step);
+    EXPECT_FLOAT_EQ(Plain(rig, 1), refl + 1.0f);
+    w.Click(step, juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier));
+    EXPECT_FLOAT_EQ(Plain(rig, 1), refl);
+    EXPECT_EQ(ed.getReflTypePopup().getText(), rig.processor->getParamText(1));
+
+    // "Late Alg" has two choices: a step wraps.
+    const float alg = Plain(rig, 8);
+    w.Click(ed.getLateAlgStepButton().getBounds().getCentre().toFloat());
+    w.Click(ed.getLateAlgStepButton().getBounds().getCentre().toFloat());
+    EXPECT_FLOAT_EQ(Plain(rig, 8), alg);
+
+    const float env = Plain(rig, 16);
+    rig.recorder->Clear();
+    w.Click(ed.getEnvButton().getBounds().getCentre().toFloat());
+    EXPECT_NE(Plain(rig, 16), env);
+    EXPECT_EQ(rig.recorder->Count(HostRecorder::Kind::change, 16), 1);
+
+    // The time axis belongs to the view: no parameter and no state change.
+    juce::MemoryBlock before;
+    rig.processor->getStateInformation(before);
+    rig.recorder->Clear();
+    w.Click(ed.getTimeScaleButton().getBounds().getCentre().toFloat());
+    EXPECT_TRUE(ed.getTimeDisplay().isLongTimeScale());
+    EXPECT_EQ(ed.getTimeScaleLabel().getFrameIndex(), 1);
+    w.Click(ed.getTimeScaleButton().getBounds().getCentre().toFloat());
+    EXPECT_FALSE(ed.getTimeDisplay().isLongTimeScale());
+    EXPECT_EQ(ed.getTimeScaleLabel().getFrameIndex(), 0);
+    juce::MemoryBlock after;
+    rig.processor->getStateInformation(after);
+    EXPECT_EQ(before, after);
+    EXPECT_TRUE(rig.recorder->Events().empty());
+    SavePng(w.Snapshot(), "cd6editor-after-clicks");
+}
+
+TEST(Cd6Editor, MeterPeriodKeepsItsRange)
+{
+    const std::pair<int, int> cases[] = { { 10, 20 }, { 1000, 500 }, { 120, 120 } };
+    for (const auto& [preference, period] : cases)
+    {
+        ScopedGuiImageFolder images(BuiltGuiImages());
+        auto processor = MakePreparedProcessor();
+        processor->setMeterUpdateMsecSetting(preference);
+        std::unique_ptr<Cd6Editor> editor(static_cast<Cd6Editor*>(processor->createEditor()));
+        EXPECT_EQ(editor->getTimerInterval(), period) << "preference " << preference;
+        editor->setMeterUpdateMsec(preference);
+        EXPECT_EQ(editor->getTimerInterval(), period) << "preference " << preference;
+        processor->editorBeingDeleted(editor.get());
+        editor.reset();
+        processor->getPrefsFile()->clear();
+    }
+}
+
+TEST(Cd6Editor, MetersFollowTheAudioAndRepaintOnlyWhenTheirHoldersChange)
+{
+    EditorInstance rig;
+    Cd6Editor& ed = *rig.editor;
+    RepaintProbe* left = RepaintProbe::Attach(ed.getOutMeter(false));
+    ed.timerCallback();
+    PumpMessages(300);  // past the holders' valid period
+    ed.timerCallback();
+    left->count = 0;
+    ed.timerCallback();
+    EXPECT_EQ(left->count, 0) << "silence that stays silence repaints nothing";
+
+    juce::AudioBuffer<float> block = Noise(512, 2, 7);
+    juce::MidiBuffer midi;
+    rig.processor->processBlock(block, midi);
+    ed.timerCallback();
+    EXPECT_GT(left->count, 0);
+    EXPECT_GT(ed.getPeakText(false).getPeak(), -96.0f);
+}
+
+TEST(Cd6Editor, LockMixKeepsWetMixAndOutputGainWhenAPresetLoads)
+{
+    EditorInstance rig;
+    Cd6Editor& ed = *rig.editor;
+    const int target = 11;  // a factory preset whose mixes differ from the current ones
+    const float* preset = ed.getPresetBank().GetPresetValues(target);
+    rig.processor->setParamPlainValueNotifyingHost(23, preset[23] > 0.5f ? 0.1f : 0.9f);
+    rig.processor->setParamPlainValueNotifyingHost(25, preset[25] > -6.0f ? -12.0f : 0.0f);
+    rig.processor->setParamPlainValueNotifyingHost(24, preset[24] > 0.5f ? 0.1f : 0.9f);
+    ed.timerCallback();
+    const float wet = Plain(rig, 23), gain = Plain(rig, 25);
+
+    rig.processor->setLockMixSetting(true);
+    ed.getMenuBar().presetMenuCallback(target + 1);
+    ed.timerCallback();
+    EXPECT_FLOAT_EQ(Plain(rig, 23), wet);
+    EXPECT_FLOAT_EQ(Plain(rig, 25), gain);
+    EXPECT_FLOAT_EQ(Plain(rig, 24), preset[24]) << "Late Mix is not locked";
+    EXPECT_FLOAT_EQ(Plain(rig, 9), preset[9]);
+
+    // Read at every call: switched off, the next preset sets the mixes again.
+    rig.processor->setLockMixSetting(false);
+    ed.getMenuBar().presetMenuCallback(target + 1);
+    EXPECT_FLOAT_EQ(Plain(rig, 23), preset[23]);
+    EXPECT_FLOAT_EQ(Plain(rig, 25), preset[25]);
+}
+
+TEST(Cd6Editor, TwoEditorsOpenAndCloseWithoutLeavingAnythingBehind)
+{
+    {
+        EditorInstance a;
+        EditorInstance b;
+        EXPECT_EQ(ZtEditor::getLiveEditorCount(), 2);
+        a.editor->timerCallback();
+        b.editor->timerCallback();
+        EXPECT_EQ(a.processor->getParamEditIFace(), &a.editor->getPresetManager());
+        EXPECT_EQ(b.processor->getParamEditIFace(), &b.editor->getPresetManager());
+        a.window.reset();
+        a.processor->editorBeingDeleted(a.editor.get());
+        a.editor.reset();
+        EXPECT_EQ(a.processor->getParamEditIFace(), nullptr);
+        EXPECT_EQ(ZtEditor::getLiveEditorCount(), 1);
+        // Reopened on the same instance while the other stays open.
+        a.editor.reset(static_cast<Cd6Editor*>(a.processor->createEditor()));
+        a.window = std::make_unique<DesktopWindow>(*a.editor);
+        PumpMessages(100);
+    }
+    EXPECT_EQ(ZtEditor::getLiveEditorCount(), 0);
+    EXPECT_EQ(ZtEditor::getSharedTooltipWindow(), nullptr);
+}
+
+TEST(Cd6Editor, AProcessorThatFailedAtStartUpOpensAnEmptyEditorSafely)
+{
+    struct FailingConfig : Cd6ProcessorConfig
+    {
+        ZtfxC* createCDC() override { return nullptr; }
+    };
+    ScopedGuiImageFolder images(BuiltGuiImages());
+    LogCapture log;
+    auto processor = std::make_unique<Cd6Processor>(new FailingConfig());
+    processor->init();
+    ASSERT_EQ(processor->getNumParams(), 0);
+    std::unique_ptr<Cd6Editor> editor(static_cast<Cd6Editor*>(processor->createEditor()));
+    {
+        DesktopWindow w(*editor);
+        editor->timerCallback();
+        w.Click(editor->getKnob(0)->getBounds().getCentre().toFloat());
+        w.Click(juce::Point<float>(20, 15));  // bypass
+        w.Click(editor->getReflTypeStepButton().getBounds().getCentre().toFloat());
+        w.Click(editor->getEnvButton().getBounds().getCentre().toFloat());
+        editor->getMenuBar().presetMenuCallback(3);
+        editor->getMenuBar().getButton(ZtPluginMenuBar::kBRow).triggerClick();
+        PumpMessages(150);
+        SavePng(w.Snapshot(), "cd6editor-failed-processor");
+    }
+    processor->editorBeingDeleted(editor.get());
+    editor.reset();
+}

@@ -1,0 +1,10 @@
+// The pixels of a top-level window as the window system shows them, child
+// windows included: a plug-in's view is a native child window of the host's, so
+// drawing the host's components into an image would leave it out.
+#pragma once
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <string>
+
+// The window's client area now; an invalid image and a reason when it cannot be read.
+juce::Image CaptureWindow(juce::ComponentPeer& peer, std::string& error);
