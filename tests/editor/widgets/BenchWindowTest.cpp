@@ -24,6 +24,13 @@ namespace
 {
 juce::File Gui(const char* name) { return getGuiImageFile(name); }
 
+// The holders' clock stands still: a slow run (a sanitizer build) must not let the
+// readings expire between setting them and the snapshot.
+ZtMeterClock StillClock()
+{
+    return [] { return 1.0; };
+}
+
 struct Bench
 {
     explicit Bench(ZtProcessor& p)
@@ -34,8 +41,9 @@ struct Bench
           scaleStrip(Gui(GuiImageFiles::kTimeResponseScale), 1, 2), blue(Gui(GuiImageFiles::kFontBlue)),
           blueNeg(Gui(GuiImageFiles::kFontBlueNeg)), red(Gui(GuiImageFiles::kFontRed)), background(&host),
           knob("", &p, 25), field(&blue, &blueNeg), wetField(&blue, &blueNeg), choice(&blue, &p, 1), stepButton(""),
-          envButton(""), timeButton(""), presetName(&blue), outLevel(-96.0f), outPeak(-96.0f, false, 24.0f),
-          envInput(-96.0f), envLevel(0.0f, true), outMeter(kOutputMeterBarConfig, &outLevel, &outPeak),
+          envButton(""), timeButton(""), presetName(&blue), outLevel(-96.0f, false, StillClock()),
+          outPeak(-96.0f, false, 24.0f, StillClock()), envInput(-96.0f, false, StillClock()),
+          envLevel(0.0f, true, StillClock()), outMeter(kOutputMeterBarConfig, &outLevel, &outPeak),
           envInputMeter(kEnvInputMeterBarConfig, &envInput, nullptr),
           envLevelMeter(kEnvLevelMeterBarConfig, &envLevel, nullptr), peakText(&blue, &red), overText(&blue, &red),
           peakReset(&host, 0), slider(&p)
