@@ -183,6 +183,125 @@ std::vector<Row> Rows()
 }
 }  // namespace
 
+namespace
+{
+// The whole chain with the late reverb audible ("Late Mix" as set, 0.5 by
+// default): pins the late cores inside the chain, the late mix ramps, the core
+// switch and the resize as the wrapper drives them, and the tail after the input
+// stops. Half a second of noise, then silence with a click at 0.7 s and 0.9 s.
+struct LateRow
+{
+    const char* what;
+    float rate;
+    std::vector<Setting> start;
+    std::vector<Change> changes;
+    std::vector<unsigned> blocks;
+    uint64_t hash;
+};
+
+constexpr double kLateSeconds = 1.0;
+
+Signal LateInput(float rate)
+{
+    const size_t frames = (size_t) (kLateSeconds * rate);
+    Signal s = rig::Noise(frames, 23, 0.4f);
+    for (size_t i = (size_t) (0.5 * rate); i < frames; ++i)
+    {
+        s.ch[0][i] = 0.0f;
+        s.ch[1][i] = 0.0f;
+    }
+    s.ch[0][(size_t) (0.7 * rate)] = 0.9f;
+    s.ch[1][(size_t) (0.9 * rate)] = -0.7f;
+    return s;
+}
+
+uint64_t RenderLate(const LateRow& row)
+{
+    Reverb r(row.rate);
+    r.Set(row.start);
+    Signal buf = LateInput(row.rate);
+    size_t pos = 0;
+    for (const Change& c : row.changes)
+    {
+        const size_t at = (size_t) (c.atSeconds * row.rate);
+        r.Process(buf, pos, at - pos, row.blocks);
+        r.Set(c.setting.index, c.setting.value);
+        pos = at;
+    }
+    r.Process(buf, pos, buf.Frames() - pos, row.blocks);
+    return Checksum(buf);
+}
+
+std::vector<LateRow> LateRows()
+{
+    std::vector<LateRow> rows;
+    const float rates[] = { 44100.0f, 48000.0f, 96000.0f, 192000.0f };
+    // clang-format off
+    const uint64_t sums[4][5] = {
+        { 0x580a1015e3b42024ull, 0xd575a35e7030ad97ull, 0xd3da263964356d83ull, 0xeb856bef457cec51ull, 0x3a70699a6421de1cull },
+        { 0xa45f618bb6910b59ull, 0x4b51d089aa58146aull, 0xd9a23d7e325b9510ull, 0x34fb7e80d9d6a665ull, 0x9fe268c4f9d28b9full },
+        { 0xa8a38b8df775ecd9ull, 0x321d2f952250b450ull, 0xe54392893cf2b243ull, 0xf213759251b06392ull, 0xa3dc13e0c5564e5dull },
+        { 0xd6f51066213b36cbull, 0xf78d6d4ef9cd5cd5ull, 0x410214d9370e25c8ull, 0x4072ebeb9174966full, 0x5a4dfae90321499cull },
+    };
+    // clang-format on
+    for (int i = 0; i < 4; ++i)
+    {
+        rows.push_back({ "Default", rates[i], {}, {}, kHostBlocks, sums[i][0] });
+        rows.push_back({ "Nightclub into the hall", rates[i], { { kCdReflType, 4 } }, {}, kHostBlocks, sums[i][1] });
+        rows.push_back({ "Cathedral into the plate, shaped damping, mixed blocks",
+                         rates[i],
+                         With({ { kCdReflType, 3 }, { kCdLateAlg, 1 }, { kCdLateDecay, 6 } }, kShaped),
+                         {},
+                         kMixedBlocks,
+                         sums[i][2] });
+        // Mix and gain ramps in flight, then the core switch, a resize of the new
+        // core and a decay and damping change in its tail.
+        rows.push_back({ "ramps, algorithm and size switches",
+                         rates[i],
+                         { { kCdReflType, 1 }, { kCdWetDelay, 7 }, { kCdDryDelay, 2 } },
+                         {
+                             { 0.08, { kCdLateMix, 0.8f } },
+                             { 0.08, { kCdWetMix, 0.65f } },
+                             { 0.12, { kCdOutputGain, -3.0f } },
+                             { 0.2, { kCdLateAlg, 1 } },
+                             { 0.3, { kCdLateSize, 1.3f } },
+                             { 0.45, { kCdLateAlg, 0 } },
+                             { 0.55, { kCdLateSize, 0.7f } },
+                             { 0.6, { kCdLateDecay, 9 } },
+                             { 0.65, { kCdLDampHiScale, 0.5f } },
+                             { 0.8, { kCdDiffusion, 0.9f } },
+                         },
+                         kMixedBlocks,
+                         sums[i][3] });
+        rows.push_back({ "gate on the hall, Room1, switched in the tail",
+                         rates[i],
+                         { { kCdReflType, 5 },
+                           { kCdEnvEnable, 1 },
+                           { kCdEnvThresh, -20 },
+                           { kCdEnvAttack, 3 },
+                           { kCdEnvHold, 40 },
+                           { kCdEnvRelease, 60 } },
+                         { { 0.75, { kCdEnvEnable, 0 } } },
+                         { 256, 33 },
+                         sums[i][4] });
+    }
+    return rows;
+}
+
+}  // namespace
+
+TEST(BitExactRender, ChainWithTheLateReverbAudibleIsUnchanged)
+{
+    for (const LateRow& row : LateRows())
+    {
+        SCOPED_TRACE(std::string(row.what) + " at " + std::to_string((int) row.rate) + " Hz");
+        const uint64_t sum = RenderLate(row);
+        char text[32];
+        std::snprintf(text, sizeof text, "0x%016" PRIx64 "ull", sum);
+        EXPECT_EQ(sum, row.hash) << "rendered " << text;
+    }
+}
+
 TEST(BitExactRender, OutputChecksumsAreUnchanged)
 {
     for (const Row& row : Rows())
