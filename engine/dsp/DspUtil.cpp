@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "PlatCounter.h"
+#include "dsp/Sse2.h"
 
 float PeakToDb(float peak) { return peak > 0.0f ? (float) (20.0 * std::log10((double) peak)) : kSilenceDb; }
 
@@ -34,14 +35,28 @@ bool Overlap(const float* a, const float* b, unsigned n)
     return pa < pb + bytes && pb < pa + bytes;
 }
 
-// Sixteen frames per step; the compiler turns each step into vector adds since
-// the two ranges are known not to overlap.
+// Sixteen frames per step as four vector adds (the ranges do not overlap); each
+// sum is the scalar one, so the grouping changes no bit.
 void AddWide(float* __restrict dst, const float* __restrict src, unsigned n)
 {
     unsigned j = 0;
+#if CALDRINE_SSE2
+    for (; j + 16 <= n; j += 16)
+    {
+        const __m128 a0 = _mm_add_ps(_mm_loadu_ps(dst + j), _mm_loadu_ps(src + j));
+        const __m128 a1 = _mm_add_ps(_mm_loadu_ps(dst + j + 4), _mm_loadu_ps(src + j + 4));
+        const __m128 a2 = _mm_add_ps(_mm_loadu_ps(dst + j + 8), _mm_loadu_ps(src + j + 8));
+        const __m128 a3 = _mm_add_ps(_mm_loadu_ps(dst + j + 12), _mm_loadu_ps(src + j + 12));
+        _mm_storeu_ps(dst + j, a0);
+        _mm_storeu_ps(dst + j + 4, a1);
+        _mm_storeu_ps(dst + j + 8, a2);
+        _mm_storeu_ps(dst + j + 12, a3);
+    }
+#else
     for (; j + 16 <= n; j += 16)
         for (unsigned k = 0; k < 16; ++k)
             dst[j + k] += src[j + k];
+#endif
     for (; j < n; ++j)
         dst[j] += src[j];
 }

@@ -86,16 +86,22 @@ inline void SumPass(const float* line, const int32_t* delays, const float* gains
                     float* y)
 {
 #if CALDRINE_SSE2
+    // The vector loops are unrolled in full so that the accumulators live in
+    // registers: a tap then costs one load, one product and one sum per four
+    // frames, plus its address and gain.
     __m128 acc[kVectors];
+#pragma GCC unroll 8
     for (int v = 0; v < kVectors; ++v)
         acc[v] = _mm_setzero_ps();
     for (int32_t j = 0; j < taps; ++j)
     {
         const float* p = line + ((w - delays[j]) & mask);
         const __m128 g = _mm_set1_ps(gains[j]);
+#pragma GCC unroll 8
         for (int v = 0; v < kVectors; ++v)
             acc[v] = _mm_add_ps(acc[v], _mm_mul_ps(_mm_loadu_ps(p + 4 * v), g));
     }
+#pragma GCC unroll 8
     for (int v = 0; v < kVectors; ++v)
         _mm_storeu_ps(y + 4 * v, acc[v]);
 #else
