@@ -4,10 +4,11 @@
 // (ZtfxC::ProcessTimed) is meant to be counted; the noise is made up front.
 //
 //   caldrine_count SETTING [RATE] [SECONDS]
-//   SETTING: nightclub-hall | plate | default | nightclub-plate | silent-hall
+//   SETTING: nightclub-hall | plate | default | nightclub-plate
 //
-// "silent-hall" runs the "Nightclub" hall setting on one second of noise, then
-// silence for the rest: the tail dies out and the remaining blocks are silent.
+// Silence after the tail is measured by the benchmark (BM_SilentTailVsDense), not
+// here: valgrind does not emulate flush-to-zero, so under it a tail never reaches
+// exact zeros.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -31,7 +32,6 @@ const Setting kSettings[] = {
     { "plate", 1.0f, 0.0f, -1.0 },
     { "default", 0.0f, 0.0f, -1.0 },
     { "nightclub-plate", 1.0f, reverb_bench::kNightclub, -1.0 },
-    { "silent-hall", 0.0f, reverb_bench::kNightclub, 1.0 },
 };
 
 constexpr unsigned kBlock = 512;

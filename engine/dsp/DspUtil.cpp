@@ -81,6 +81,43 @@ void AddChannels(float* const* dst, const float* const* src, int channels, unsig
     }
 }
 
+bool AllZero(const float* x, unsigned n)
+{
+    // The bits of every float ORed together: zero but for the sign bit exactly
+    // when each float is +0 or -0.
+    unsigned j = 0;
+    uint32_t bits = 0;
+#if CALDRINE_SSE2
+    __m128i a0 = _mm_setzero_si128(), a1 = a0, a2 = a0, a3 = a0;
+    for (; j + 16 <= n; j += 16)
+    {
+        a0 = _mm_or_si128(a0, _mm_loadu_si128(reinterpret_cast<const __m128i*>(x + j)));
+        a1 = _mm_or_si128(a1, _mm_loadu_si128(reinterpret_cast<const __m128i*>(x + j + 4)));
+        a2 = _mm_or_si128(a2, _mm_loadu_si128(reinterpret_cast<const __m128i*>(x + j + 8)));
+        a3 = _mm_or_si128(a3, _mm_loadu_si128(reinterpret_cast<const __m128i*>(x + j + 12)));
+    }
+    const __m128i a = _mm_or_si128(_mm_or_si128(a0, a1), _mm_or_si128(a2, a3));
+    const __m128i any = _mm_and_si128(a, _mm_set1_epi32(0x7fffffff));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(any, _mm_setzero_si128())) != 0xffff)
+        return false;
+#endif
+    for (; j < n; ++j)
+    {
+        uint32_t b;
+        memcpy(&b, x + j, sizeof b);
+        bits |= b;
+    }
+    return (bits & 0x7fffffffu) == 0;
+}
+
+bool ChannelsZero(const float* const* x, int channels, unsigned n)
+{
+    for (int c = 0; c < channels; ++c)
+        if (!AllZero(x[c], n))
+            return false;
+    return true;
+}
+
 void CopyChannels(float* const* dst, const float* const* src, int channels, unsigned n)
 {
     for (int c = 0; c < channels; ++c)

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "dsp/DspUtil.h"
 #include "dsp/Sse2.h"
 
 // Without SSE2 every frame runs on its own.
@@ -60,11 +61,30 @@ void CdDiff::Clear()
     // The write index keeps running; only the stored signal goes.
     if (ring != nullptr)
         std::memset(ring, 0, sizeof(float) * kRingSize);
+    quiet.Lose();
 }
 
-void CdDiff::ProcessSteady(float** in, float** out, unsigned n) { Render<false>(in, out, n); }
+void CdDiff::ProcessSteady(float** in, float** out, unsigned n)
+{
+    if (zeroInput && quiet.quiet)
+    {
+        // Zero input into a ring of zeros: every product and sum is zero, so the
+        // outputs are zeros and the ring stays as it is; only the index runs on.
+        std::memset(out[0], 0, sizeof(float) * n);
+        std::memset(out[1], 0, sizeof(float) * n);
+        writeIndex = (writeIndex - (int32_t) n) & kRingMask;
+        return;
+    }
+    Render<false>(in, out, n);
+    if (ring != nullptr)
+        quiet.AfterBlock(zeroInput, n, kRingSize, [this] { return AllZero(ring, kRingSize); });
+}
 
-void CdDiff::ProcessInterp(float** in, float** out, unsigned n) { Render<true>(in, out, n); }
+void CdDiff::ProcessInterp(float** in, float** out, unsigned n)
+{
+    quiet.Lose();
+    Render<true>(in, out, n);
+}
 
 #if CALDRINE_SSE2
 namespace

@@ -5,6 +5,7 @@
 // Lifecycle: the constructor allocates the ring; Clear, Reset and processing never
 // allocate, lock or log.
 #pragma once
+#include "dsp/QuietWatch.h"
 #include "framework/Fx.h"
 #include <cstdint>
 
@@ -34,6 +35,10 @@ public:
     int32_t leftTap1;
     int32_t leftTap2;
     FxParam diffusion;  // "Diffusion", 0..1
+    // Set by the owner before each Run: the block's input is all zero. With the
+    // ring known to hold only zeros the block is then skipped.
+    bool zeroInput = false;
+    QuietWatch quiet;
 
 private:
     template <bool Interp>

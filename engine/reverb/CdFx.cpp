@@ -46,6 +46,22 @@ void MixGains(float p, float* first, float* other)
 // section's of EqObjInterp::Process to the letter, frame by frame, so the result
 // is bit for bit the same, but the two sections' feedback chains overlap instead
 // of running one after the other.
+// Both shelves steady with all their states zero: zero input then gives zero
+// output and leaves the states zero, so the block need not run.
+bool InputDampingQuiet(const EqObjInterp* lo, const EqObjInterp* hi)
+{
+    const EqObjInterp* eqs[2] = { lo, hi };
+    for (const EqObjInterp* eq : eqs)
+    {
+        if (eq->remaining != 0 || eq->heldFlag != 0)
+            return false;
+        for (int i = 0; i < 2 * eq->numChannels; ++i)
+            if (eq->stateA[i] != 0.0)
+                return false;
+    }
+    return true;
+}
+
 void RunInputDamping(EqObjInterp* lo, EqObjInterp* hi, float** out, unsigned n)
 {
 #if CALDRINE_SSE2
@@ -388,10 +404,22 @@ void CdFx::RunWetPath(float** out, unsigned n)
     float* earlyBuf[2] = { work[0], work[1] };
     DelayLineSet::Process(dryDelay, out, dry, n);
     DelayLineSet::Process(wetDelay, out, out, n);
-    RunInputDamping(lowShelf, highShelf, out, n);
-    ProcessEarlyReflections(early, out, earlyBuf, (int) n);
+    // Long after the input fell silent every state of the wet path is exactly
+    // zero; each part then skips the block (see QuietWatch) while its indices run
+    // on. zero: the input damping's output is all zero (it is its input).
+    const bool zero = skipSilence && ChannelsZero(out, 2, n) && InputDampingQuiet(lowShelf, highShelf);
+    bool earlyZero = false;
+    if (zero)
+        earlyZero = ProcessZeroEarlyReflections(early, out, earlyBuf, (int) n);
+    else
+    {
+        RunInputDamping(lowShelf, highShelf, out, n);
+        ProcessEarlyReflections(early, out, earlyBuf, (int) n);
+    }
+    diffuser->zeroInput = earlyZero;
     diffuser->Run(earlyBuf, earlyBuf, n);
     GainRamp::Process(earlyGain, earlyBuf, earlyBuf, n);
+    late->zeroInput = zero;
     late->Run(out, out, n);
     GainRamp::Process(lateGain, out, out, n);
     AddChannels(out, earlyBuf, 2, n);

@@ -78,6 +78,9 @@ public:
     GainRamp* envOnRamp = nullptr;   // share of the gated wet signal
     GainRamp* envOffRamp = nullptr;  // share of the ungated wet signal
     int32_t workLength = kWorkFrames;
+    // Blocks whose wet path holds only exact zeros are skipped (same output);
+    // tests turn it off to compare against every block computed.
+    bool skipSilence = true;
     // 0,1 early part (later the ungated wet signal); 2,3 dry path; 4,5 bypass
     // share; 6 envelope gain.
     float* work[kNumWorkBuffers] = {};

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "dsp/DspUtil.h"
 #include "dsp/Sse2.h"
 #include "framework/ZtLog.h"
 #include "reverb/CdLateClassFx.h"
@@ -42,17 +43,31 @@ public:
         if (buffer != nullptr)
             memset(buffer, 0, sizeof(float) * (size_t) N);
         ClearCrossings();
+        quiet.Lose();
     }
 
     void ProcessInterp(float** in, float** out, unsigned n) override
     {
+        quiet.Lose();
         if (!SilentWithoutTank(out, n))
             static_cast<Core*>(this)->template Render<true>(in, out, n);
     }
     void ProcessSteady(float** in, float** out, unsigned n) override
     {
-        if (!SilentWithoutTank(out, n))
-            static_cast<Core*>(this)->template Render<false>(in, out, n);
+        if (SilentWithoutTank(out, n))
+            return;
+        if (zeroInput && quiet.quiet)
+        {
+            // Zero input into a tank of zeros on steady coefficients: every cell
+            // it would store and every output is zero. Only the write index runs
+            // on (the oscillators advance between control blocks as ever).
+            memset(out[0], 0, sizeof(float) * n);
+            memset(out[1], 0, sizeof(float) * n);
+            writeIndex = (writeIndex - (int32_t) n) & kMask;
+            return;
+        }
+        static_cast<Core*>(this)->template Render<false>(in, out, n);
+        quiet.AfterBlock(zeroInput, n, (uint32_t) N, [this] { return TankZero(); });
     }
 
     // Both cores scale their tank by the size value itself and add no output gain.
@@ -80,6 +95,16 @@ protected:
             if (buffer == nullptr && LogLevel >= kLogError)
                 LogError(name, "cannot allocate the delay buffer (%d floats)", (int) N);
         }
+    }
+
+    // Every cell of the ring and every crossing state is zero.
+    bool TankZero() const
+    {
+        const double* states[4] = { lowState1, lowState2, highState1, highState2 };
+        for (const double* s : states)
+            if (s[0] != 0.0 || s[1] != 0.0)
+                return false;
+        return AllZero(buffer, (unsigned) N);
     }
 
     // Without its tank the core stays silent rather than touching memory it does

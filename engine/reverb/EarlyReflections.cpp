@@ -265,6 +265,7 @@ void ClearEarlyReflections(EarlyReflections* er)
 {
     for (int c = 0; c < 2; ++c)
         std::memset(er->delayLines[c], 0, sizeof(float) * (size_t) (er->bufferLength + kSumFrames));
+    er->zeroFrames = er->bufferLength;
 }
 
 void SetReflectionPattern(EarlyReflections* er, const ReflectionPattern* pattern)
@@ -325,7 +326,33 @@ void SetReflectionFadeLength(EarlyReflections* er, int32_t samples)
     }
 }
 
+// Taps, fade stages and the pattern change itself, for both entry points.
+static void RunEarlyReflections(EarlyReflections* er, float* const* inputs, float* const* outputs, int frames);
+
 void ProcessEarlyReflections(EarlyReflections* er, float* const* inputs, float* const* outputs, int frames)
+{
+    RunEarlyReflections(er, inputs, outputs, frames);
+    er->zeroFrames = 0;
+}
+
+bool ProcessZeroEarlyReflections(EarlyReflections* er, float* const* inputs, float* const* outputs, int frames)
+{
+    // A line is zero once every cell has been stored over with a zero; the copy
+    // past its end follows the cells it copies.
+    if (er->changeState == 0 && er->pendingFlag == 0 && er->fadeRemaining == 0 && er->zeroFrames >= er->bufferLength)
+    {
+        for (int c = 0; c < 2; ++c)
+            std::memset(outputs[c], 0, sizeof(float) * (size_t) frames);
+        er->writePos = (er->writePos + frames) & er->indexMask;
+        return true;
+    }
+    RunEarlyReflections(er, inputs, outputs, frames);
+    const int32_t room = er->bufferLength - er->zeroFrames;
+    er->zeroFrames += frames < room ? frames : room;
+    return false;
+}
+
+static void RunEarlyReflections(EarlyReflections* er, float* const* inputs, float* const* outputs, int frames)
 {
     if (er->changeState == 0 && er->pendingFlag != 0)
         StartChange(er);

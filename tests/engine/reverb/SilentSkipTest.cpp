@@ -12,7 +12,10 @@
 
 #include "Checksum.h"
 #include "ReverbRig.h"
+#include "reverb/CdDiff.h"
 #include "reverb/CdFx.h"
+#include "reverb/CdLateFx.h"
+#include "reverb/EarlyReflections.h"
 
 using rig::Reverb;
 using rig::Setting;
@@ -78,5 +81,63 @@ TEST(SilentSkip, ClickAfterLongSilenceRendersPinnedSamples)
         char text[32];
         std::snprintf(text, sizeof text, "0x%016" PRIx64 "ull", sum);
         EXPECT_EQ(sum, c.hash) << "rendered " << text;
+    }
+}
+
+namespace
+{
+// Every part of the wet path that skips blocks is skipping: the tank, the
+// diffuser's ring and the reflection lines are known to be zero.
+bool Asleep(const CdFx& fx)
+{
+    return fx.late->activeCore->quiet.quiet && fx.diffuser->quiet.quiet &&
+           fx.early->zeroFrames >= fx.early->bufferLength;
+}
+}  // namespace
+
+// Silences long enough for each tail to reach exact zeros: the plate's
+// shortest decay dies out in some 13 s, the hall's lowest modes take minutes.
+// clang-format off
+const Case kSleepCases[] = {
+    { "short plate, mixed blocks", 96000.0f, { { kCdLateAlg, 1 }, { kCdLateDecay, 0.5f }, { kCdReflType, 7 } },
+      0.3, 16.00071, 16.5, { 1, 7, 512, 4096, 100, 3, 64 }, 0 },
+    { "gate on, short plate, delays", 44100.0f,
+      { { kCdEnvEnable, 1 }, { kCdLateAlg, 1 }, { kCdLateDecay, 0.5f }, { kCdWetDelay, 30 }, { kCdDryDelay, 10 },
+        { kCdReflType, 2 } },
+      0.5, 15.5, 16.0, { 256, 33 }, 0 },
+    { "Nightclub into the hall after five minutes", 48000.0f, { { kCdReflType, 4 } }, 1.0, 300.0031, 301.0, { 512 }, 0 },
+};
+// clang-format on
+
+// The same renders with the skip on and off, bit for bit, in pieces that end
+// one frame before the click and start with it: the skip is entered during the
+// silence and left in the block that carries the click.
+TEST(SilentSkip, SkippingMatchesComputingEveryBlock)
+{
+    for (const Case& c : kSleepCases)
+    {
+        SCOPED_TRACE(std::string(c.what) + " at " + std::to_string((int) c.rate) + " Hz");
+        Signal out[2];
+        for (int skip = 0; skip < 2; ++skip)
+        {
+            Reverb r(c.rate);
+            CdFx* fx = r.wrapper.GetCdFx();
+            fx->skipSilence = skip == 1;
+            r.Set(c.start);
+            out[skip] = Input(c);
+            const size_t click = (size_t) (c.clickSeconds * c.rate);
+            r.Process(out[skip], 0, click, c.blocks);
+            if (skip == 1)
+            {
+                EXPECT_TRUE(Asleep(*fx)) << "the tail had not died out before the click";
+            }
+            r.Process(out[skip], click, out[skip].Frames() - click, c.blocks);
+            if (skip == 1)
+            {
+                EXPECT_FALSE(fx->late->activeCore->quiet.quiet) << "the click did not wake the tank";
+            }
+        }
+        for (int ch = 0; ch < 2; ++ch)
+            EXPECT_EQ(rig::FirstDifference(out[0].ch[ch], out[1].ch[ch]), -1) << "channel " << ch;
     }
 }
