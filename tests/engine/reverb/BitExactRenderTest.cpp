@@ -73,6 +73,21 @@ uint64_t Checksum(const Signal& s)
     return h;
 }
 
+// Renders buf in place, taking each change over at the block that begins at its time.
+void PlayWithChanges(Reverb& r, Signal& buf, float rate, const std::vector<Change>& changes,
+                     const std::vector<unsigned>& blocks)
+{
+    size_t pos = 0;
+    for (const Change& c : changes)
+    {
+        const size_t at = (size_t) (c.atSeconds * rate);
+        r.Process(buf, pos, at - pos, blocks);
+        r.Set(c.setting.index, c.setting.value);
+        pos = at;
+    }
+    r.Process(buf, pos, buf.Frames() - pos, blocks);
+}
+
 uint64_t Render(const Row& row, float lateAlg)
 {
     Reverb r(row.rate);
@@ -80,15 +95,7 @@ uint64_t Render(const Row& row, float lateAlg)
     r.Set(kCdLateMix, 0.0f);
     r.Set(row.start);
     Signal buf = TestInput(row.rate);
-    size_t pos = 0;
-    for (const Change& c : row.changes)
-    {
-        const size_t at = (size_t) (c.atSeconds * row.rate);
-        r.Process(buf, pos, at - pos, row.blocks);
-        r.Set(c.setting.index, c.setting.value);
-        pos = at;
-    }
-    r.Process(buf, pos, buf.Frames() - pos, row.blocks);
+    PlayWithChanges(r, buf, row.rate, row.changes, row.blocks);
     return Checksum(buf);
 }
 
@@ -220,15 +227,7 @@ uint64_t RenderLate(const LateRow& row)
     Reverb r(row.rate);
     r.Set(row.start);
     Signal buf = LateInput(row.rate);
-    size_t pos = 0;
-    for (const Change& c : row.changes)
-    {
-        const size_t at = (size_t) (c.atSeconds * row.rate);
-        r.Process(buf, pos, at - pos, row.blocks);
-        r.Set(c.setting.index, c.setting.value);
-        pos = at;
-    }
-    r.Process(buf, pos, buf.Frames() - pos, row.blocks);
+    PlayWithChanges(r, buf, row.rate, row.changes, row.blocks);
     return Checksum(buf);
 }
 
