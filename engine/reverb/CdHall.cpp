@@ -212,7 +212,7 @@ void CdHall<N>::CellPositions(int32_t* pos) const
 
 template <int32_t N>
 template <bool Interp>
-void CdHall<N>::Render(float** in, float** out, unsigned n)
+CALDRINE_FRAME_STEP void CdHall<N>::RenderFrames(float** in, float** out, unsigned n)
 {
     const float* inL = in[0];
     const float* inR = in[1];
@@ -284,6 +284,31 @@ void CdHall<N>::Render(float** in, float** out, unsigned n)
     if constexpr (!Interp)
         this->KeepSteadyShelves(shelves);
 }
+
+template <int32_t N>
+template <bool Interp>
+void CdHall<N>::Render(float** in, float** out, unsigned n)
+{
+#if CALDRINE_AVX_COPIES
+    if constexpr (!Interp)
+    {
+        if (AvxCopiesUsable())
+        {
+            RenderSteadyAvx(in, out, n);
+            return;
+        }
+    }
+#endif
+    RenderFrames<Interp>(in, out, n);
+}
+
+#if CALDRINE_AVX_COPIES
+template <int32_t N>
+void CdHall<N>::RenderSteadyAvx(float** in, float** out, unsigned n)
+{
+    RenderFrames<false>(in, out, n);
+}
+#endif
 
 // ---- change callbacks
 

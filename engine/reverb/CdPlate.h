@@ -11,6 +11,7 @@
 #pragma once
 #include <cstdint>
 
+#include "dsp/Sse2.h"
 #include "reverb/CdLateCore.h"
 
 // Positions of the plate for one sample rate and scale, relative to the write
@@ -104,8 +105,15 @@ private:
     }
     void CellPositions(int32_t* pos) const;
 
+    // A block's frames. The steady form runs its AVX-encoded copy where the
+    // processor has one (the same bits, see Sse2.h).
     template <bool Interp>
     void Render(float** in, float** out, unsigned n);
+    template <bool Interp>
+    void RenderFrames(float** in, float** out, unsigned n);
+#if CALDRINE_AVX_COPIES
+    CALDRINE_AVX_TARGET void RenderSteadyAvx(float** in, float** out, unsigned n);
+#endif
     void SetLoopGainFromDecay();
 
     static void OnScale(FxParam* p, Fx* owner);

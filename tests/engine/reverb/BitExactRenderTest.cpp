@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "Checksum.h"
+#include "CodeForms.h"
 #include "ReverbRig.h"
 #include "dsp/DelayLineSet.h"
 #include "reverb/EarlyReflections.h"
@@ -291,14 +292,16 @@ std::vector<LateRow> LateRows()
 
 TEST(BitExactRender, ChainWithTheLateReverbAudibleIsUnchanged)
 {
-    for (const LateRow& row : LateRows())
-    {
-        SCOPED_TRACE(std::string(row.what) + " at " + std::to_string((int) row.rate) + " Hz");
-        const uint64_t sum = RenderLate(row);
-        char text[32];
-        std::snprintf(text, sizeof text, "0x%016" PRIx64 "ull", sum);
-        EXPECT_EQ(sum, row.hash) << "rendered " << text;
-    }
+    rig::ForEachCodeForm([](const std::string& form) {
+        for (const LateRow& row : LateRows())
+        {
+            SCOPED_TRACE(std::string(row.what) + " at " + std::to_string((int) row.rate) + " Hz, " + form);
+            const uint64_t sum = RenderLate(row);
+            char text[32];
+            std::snprintf(text, sizeof text, "0x%016" PRIx64 "ull", sum);
+            EXPECT_EQ(sum, row.hash) << "rendered " << text;
+        }
+    });
 }
 
 TEST(BitExactRender, OutputChecksumsAreUnchanged)

@@ -10,8 +10,10 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "Checksum.h"
+#include "CodeForms.h"
 #include "LateCoreRig.h"
 #include "reverb/CdLateFx.h"
 
@@ -125,26 +127,32 @@ const uint64_t kLateSums[4] = { 0xb63ef02ef2348927ull, 0xbd625bc7c25070adull, 0x
 
 TEST(LateBitExact, CoresRenderTheirPinnedSamples)
 {
-    for (int a = 0; a < 2; ++a)
-    {
-        const Alg alg = a == 0 ? Alg::Hall : Alg::Plate;
-        for (int r = 0; r < 4; ++r)
+    rig::ForEachCodeForm([](const std::string& form) {
+        SCOPED_TRACE(form);
+        for (int a = 0; a < 2; ++a)
         {
-            for (int c = 0; c < kCoreCaseCount; ++c)
+            const Alg alg = a == 0 ? Alg::Hall : Alg::Plate;
+            for (int r = 0; r < 4; ++r)
             {
-                const uint64_t sum = RenderCore(alg, kRates[r], kCoreCases[c]);
-                EXPECT_EQ(sum, kCoreSums[a][r][c]) << AlgName(alg) << " at " << kRates[r] << " Hz, "
-                                                   << kCoreCases[c].what << ": 0x" << std::hex << sum << "ull";
+                for (int c = 0; c < kCoreCaseCount; ++c)
+                {
+                    const uint64_t sum = RenderCore(alg, kRates[r], kCoreCases[c]);
+                    EXPECT_EQ(sum, kCoreSums[a][r][c]) << AlgName(alg) << " at " << kRates[r] << " Hz, "
+                                                       << kCoreCases[c].what << ": 0x" << std::hex << sum << "ull";
+                }
             }
         }
-    }
+    });
 }
 
 TEST(LateBitExact, LateReverbSwitchAndResizeRenderPinnedSamples)
 {
-    for (int r = 0; r < 4; ++r)
-    {
-        const uint64_t sum = RenderLate(kRates[r]);
-        EXPECT_EQ(sum, kLateSums[r]) << kRates[r] << " Hz: 0x" << std::hex << sum << "ull";
-    }
+    rig::ForEachCodeForm([](const std::string& form) {
+        SCOPED_TRACE(form);
+        for (int r = 0; r < 4; ++r)
+        {
+            const uint64_t sum = RenderLate(kRates[r]);
+            EXPECT_EQ(sum, kLateSums[r]) << kRates[r] << " Hz: 0x" << std::hex << sum << "ull";
+        }
+    });
 }
