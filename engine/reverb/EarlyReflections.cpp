@@ -7,6 +7,10 @@
 #include "dsp/GainRamp.h"
 #include "dsp/Sse2.h"
 
+#if CALDRINE_AVX_COPIES
+#include <immintrin.h>
+#endif
+
 // Without SSE2 the tap sums fall back to plain loops with the same arithmetic.
 
 namespace
@@ -118,7 +122,39 @@ inline void SumPass(const float* line, const int32_t* delays, const float* gains
 #endif
 }
 
-void SumTaps(EarlyReflections* er, const float* const* in, float* const* out, int frames)
+#if CALDRINE_AVX_COPIES
+// The pass in eight-frame vectors: per lane the same product and the same
+// running sum in tap order as SumPass. Four vectors fill a pass, so a tap costs
+// its address, one broadcast and one product and one sum per eight frames.
+// Not forced inline: it may only be inlined into the AVX-encoded caller.
+constexpr int kAvxPassVectors = kPassFrames / 8;
+
+template <int kVectors>
+CALDRINE_AVX_TARGET inline void SumPassAvx(const float* line, const int32_t* delays, const float* gains, int32_t taps,
+                                           int32_t w, int32_t mask, float* y)
+{
+    __m256 acc[kVectors];
+#pragma GCC unroll 8
+    for (int v = 0; v < kVectors; ++v)
+        acc[v] = _mm256_setzero_ps();
+    for (int32_t j = 0; j < taps; ++j)
+    {
+        const float* p = line + ((w - delays[j]) & mask);
+        const __m256 g = _mm256_set1_ps(gains[j]);
+#pragma GCC unroll 8
+        for (int v = 0; v < kVectors; ++v)
+            acc[v] = _mm256_add_ps(acc[v], _mm256_mul_ps(_mm256_loadu_ps(p + 8 * v), g));
+    }
+#pragma GCC unroll 8
+    for (int v = 0; v < kVectors; ++v)
+        _mm256_storeu_ps(y + 8 * v, acc[v]);
+}
+#endif
+
+// Avx: the full passes run SumPassAvx (only inside the AVX-encoded copy).
+template <bool Avx>
+inline __attribute__((always_inline)) void SumTapsWith(EarlyReflections* er, const float* const* in, float* const* out,
+                                                       int frames)
 {
     const int32_t mask = er->indexMask;
     const int32_t start = er->writePos;
@@ -135,7 +171,12 @@ void SumTaps(EarlyReflections* er, const float* const* in, float* const* out, in
         for (; i + kPassFrames <= frames; i += kPassFrames)
         {
             WriteFrames(er, line, w, x + i, kPassFrames);
-            SumPass<kPassVectors>(line, delays, gains, taps, w, mask, y + i);
+#if CALDRINE_AVX_COPIES
+            if constexpr (Avx)
+                SumPassAvx<kAvxPassVectors>(line, delays, gains, taps, w, mask, y + i);
+            else
+#endif
+                SumPass<kPassVectors>(line, delays, gains, taps, w, mask, y + i);
             w = (w + kPassFrames) & mask;
         }
         for (; i + 4 <= frames; i += 4)
@@ -155,6 +196,25 @@ void SumTaps(EarlyReflections* er, const float* const* in, float* const* out, in
         }
     }
     er->writePos = (start + frames) & mask;
+}
+
+#if CALDRINE_AVX_COPIES
+CALDRINE_AVX_TARGET void SumTapsAvx(EarlyReflections* er, const float* const* in, float* const* out, int frames)
+{
+    SumTapsWith<true>(er, in, out, frames);
+}
+#endif
+
+void SumTaps(EarlyReflections* er, const float* const* in, float* const* out, int frames)
+{
+#if CALDRINE_AVX_COPIES
+    if (AvxCopiesUsable())
+    {
+        SumTapsAvx(er, in, out, frames);
+        return;
+    }
+#endif
+    SumTapsWith<false>(er, in, out, frames);
 }
 
 void StartChange(EarlyReflections* er)

@@ -306,17 +306,19 @@ TEST(BitExactRender, ChainWithTheLateReverbAudibleIsUnchanged)
 
 TEST(BitExactRender, OutputChecksumsAreUnchanged)
 {
-    for (const Row& row : Rows())
-    {
-        SCOPED_TRACE(std::string(row.what) + " at " + std::to_string((int) row.rate) + " Hz");
-        const uint64_t hall = Render(row, 0.0f);
-        const uint64_t plate = Render(row, 1.0f);
-        // The late part must not reach these renders, or they would pin it too.
-        EXPECT_EQ(hall, plate);
-        char text[32];
-        std::snprintf(text, sizeof text, "0x%016" PRIx64 "ull", hall);
-        EXPECT_EQ(hall, row.hash) << "rendered " << text;
-    }
+    rig::ForEachCodeForm([](const std::string& form) {
+        for (const Row& row : Rows())
+        {
+            SCOPED_TRACE(std::string(row.what) + " at " + std::to_string((int) row.rate) + " Hz, " + form);
+            const uint64_t hall = Render(row, 0.0f);
+            const uint64_t plate = Render(row, 1.0f);
+            // The late part must not reach these renders, or they would pin it too.
+            EXPECT_EQ(hall, plate);
+            char text[32];
+            std::snprintf(text, sizeof text, "0x%016" PRIx64 "ull", hall);
+            EXPECT_EQ(hall, row.hash) << "rendered " << text;
+        }
+    });
 }
 
 // The early reflections on their own against the plain definition of a tapped
@@ -342,53 +344,55 @@ TEST(BitExactRender, TapSumsAreTheDirectSumInTapOrder)
         { "a short line: most taps past its reach, silenced", 44100.0f, 0.05f, 3, 1.5f },
         { "smallest size at 192 kHz", 192000.0f, 0.5f, 7, 0.5f },
     };
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.what);
-        EarlyReflections* er = CreateEarlyReflections(c.rate, c.maxSeconds);
-        ASSERT_NE(er, nullptr);
-        SetReflectionPattern(er, ReflectionPatternTable[c.pattern].pattern);
-        SetReflectionSizeNow(er, c.size);
-        if (c.pattern == 11)
+    rig::ForEachCodeForm([&](const std::string& form) {
+        for (const Case& c : cases)
         {
-            ASSERT_EQ(er->tapDelays[0][0], er->maxDelay - 1);
-        }
-
-        const size_t frames = (size_t) (2.5 * er->bufferLength);
-        const Signal in = rig::Noise(frames, 5, 0.8f);
-        Signal buf = in;
-        const unsigned blocks[] = { 1, 2, 3, 4, 5, 31, 32, 33, 64, 100, 512, 1023, 7 };
-        size_t pos = 0;
-        for (size_t k = 0; pos < frames; ++k)
-        {
-            unsigned n = blocks[k % (sizeof blocks / sizeof blocks[0])];
-            if (n > frames - pos)
-                n = (unsigned) (frames - pos);
-            float* ptrs[2] = { buf.ch[0].data() + pos, buf.ch[1].data() + pos };
-            ProcessEarlyReflections(er, ptrs, ptrs, (int) n);
-            pos += n;
-        }
-
-        for (int ch = 0; ch < 2; ++ch)
-        {
-            const int32_t taps = er->tapCounts[ch];
-            long firstBad = -1;
-            for (size_t i = 0; i < frames && firstBad < 0; ++i)
+            SCOPED_TRACE(std::string(c.what) + ", " + form);
+            EarlyReflections* er = CreateEarlyReflections(c.rate, c.maxSeconds);
+            ASSERT_NE(er, nullptr);
+            SetReflectionPattern(er, ReflectionPatternTable[c.pattern].pattern);
+            SetReflectionSizeNow(er, c.size);
+            if (c.pattern == 11)
             {
-                float sum = 0.0f;
-                for (int32_t j = 0; j < taps; ++j)
-                {
-                    const size_t d = (size_t) er->tapDelays[ch][j];
-                    const float x = i >= d ? in.ch[ch][i - d] : 0.0f;
-                    sum += x * er->tapGains[ch][j];
-                }
-                if (std::memcmp(&sum, &buf.ch[ch][i], sizeof sum) != 0)
-                    firstBad = (long) i;
+                ASSERT_EQ(er->tapDelays[0][0], er->maxDelay - 1);
             }
-            EXPECT_EQ(firstBad, -1) << "channel " << ch;
+
+            const size_t frames = (size_t) (2.5 * er->bufferLength);
+            const Signal in = rig::Noise(frames, 5, 0.8f);
+            Signal buf = in;
+            const unsigned blocks[] = { 1, 2, 3, 4, 5, 31, 32, 33, 64, 100, 512, 1023, 7 };
+            size_t pos = 0;
+            for (size_t k = 0; pos < frames; ++k)
+            {
+                unsigned n = blocks[k % (sizeof blocks / sizeof blocks[0])];
+                if (n > frames - pos)
+                    n = (unsigned) (frames - pos);
+                float* ptrs[2] = { buf.ch[0].data() + pos, buf.ch[1].data() + pos };
+                ProcessEarlyReflections(er, ptrs, ptrs, (int) n);
+                pos += n;
+            }
+
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                const int32_t taps = er->tapCounts[ch];
+                long firstBad = -1;
+                for (size_t i = 0; i < frames && firstBad < 0; ++i)
+                {
+                    float sum = 0.0f;
+                    for (int32_t j = 0; j < taps; ++j)
+                    {
+                        const size_t d = (size_t) er->tapDelays[ch][j];
+                        const float x = i >= d ? in.ch[ch][i - d] : 0.0f;
+                        sum += x * er->tapGains[ch][j];
+                    }
+                    if (std::memcmp(&sum, &buf.ch[ch][i], sizeof sum) != 0)
+                        firstBad = (long) i;
+                }
+                EXPECT_EQ(firstBad, -1) << "channel " << ch;
+            }
+            FreeEarlyReflections(er);
         }
-        FreeEarlyReflections(er);
-    }
+    });
 }
 
 // A steady delay line is the input lag frames late, bit for bit, whatever the
