@@ -62,6 +62,60 @@ bool InputDampingQuiet(const EqObjInterp* lo, const EqObjInterp* hi)
     return true;
 }
 
+#if CALDRINE_SSE2
+// The steady loop of both shelves.
+inline __attribute__((always_inline)) void RunSteadyInputDamping(EqObjInterp* lo, EqObjInterp* hi, float** out,
+                                                                 unsigned n)
+{
+    const EqCoeffs& c = lo->coeffs;
+    const EqCoeffs& d = hi->coeffs;
+    const __m128d la1 = _mm_set1_pd(c.a1), la2 = _mm_set1_pd(c.a2);
+    const __m128d lb0 = _mm_set1_pd(c.b0), lb1 = _mm_set1_pd(c.b1), lb2 = _mm_set1_pd(c.b2);
+    const __m128d ha1 = _mm_set1_pd(d.a1), ha2 = _mm_set1_pd(d.a2);
+    const __m128d hb0 = _mm_set1_pd(d.b0), hb1 = _mm_set1_pd(d.b1), hb2 = _mm_set1_pd(d.b2);
+    // Lane 0 left, lane 1 right; state (w1, w2) per channel in stateA.
+    __m128d ls0 = _mm_set_pd(lo->stateA[2], lo->stateA[0]);
+    __m128d ls1 = _mm_set_pd(lo->stateA[3], lo->stateA[1]);
+    __m128d hs0 = _mm_set_pd(hi->stateA[2], hi->stateA[0]);
+    __m128d hs1 = _mm_set_pd(hi->stateA[3], hi->stateA[1]);
+    float* l = out[0];
+    float* r = out[1];
+    for (unsigned j = 0; j < n; ++j)
+    {
+        const __m128d x = _mm_set_pd((double) r[j], (double) l[j]);
+        const __m128d lw = _mm_sub_pd(_mm_sub_pd(x, _mm_mul_pd(la1, ls0)), _mm_mul_pd(la2, ls1));
+        const __m128d ly = _mm_add_pd(_mm_add_pd(_mm_mul_pd(lb0, lw), _mm_mul_pd(lb1, ls0)), _mm_mul_pd(lb2, ls1));
+        ls1 = ls0;
+        ls0 = lw;
+        // The low shelf's output is rounded to float before the high shelf
+        // takes it, as between two calls.
+        const __m128d hx = _mm_cvtps_pd(_mm_cvtpd_ps(ly));
+        const __m128d hw = _mm_sub_pd(_mm_sub_pd(hx, _mm_mul_pd(ha1, hs0)), _mm_mul_pd(ha2, hs1));
+        const __m128d hy = _mm_add_pd(_mm_add_pd(_mm_mul_pd(hb0, hw), _mm_mul_pd(hb1, hs0)), _mm_mul_pd(hb2, hs1));
+        hs1 = hs0;
+        hs0 = hw;
+        const __m128 y = _mm_cvtpd_ps(hy);
+        _mm_store_ss(l + j, y);
+        _mm_store_ss(r + j, _mm_shuffle_ps(y, y, 1));
+    }
+    _mm_storel_pd(lo->stateA + 0, ls0);
+    _mm_storeh_pd(lo->stateA + 2, ls0);
+    _mm_storel_pd(lo->stateA + 1, ls1);
+    _mm_storeh_pd(lo->stateA + 3, ls1);
+    _mm_storel_pd(hi->stateA + 0, hs0);
+    _mm_storeh_pd(hi->stateA + 2, hs0);
+    _mm_storel_pd(hi->stateA + 1, hs1);
+    _mm_storeh_pd(hi->stateA + 3, hs1);
+}
+
+#if CALDRINE_AVX_COPIES
+CALDRINE_AVX_TARGET void RunSteadyInputDampingAvx(EqObjInterp* lo, EqObjInterp* hi, float** out, unsigned n)
+{
+    RunSteadyInputDamping(lo, hi, out, n);
+}
+#endif
+#endif
+
 void RunInputDamping(EqObjInterp* lo, EqObjInterp* hi, float** out, unsigned n)
 {
 #if CALDRINE_SSE2
@@ -69,45 +123,14 @@ void RunInputDamping(EqObjInterp* lo, EqObjInterp* hi, float** out, unsigned n)
                         lo->numChannels == 2 && hi->numChannels == 2;
     if (steady)
     {
-        const EqCoeffs& c = lo->coeffs;
-        const EqCoeffs& d = hi->coeffs;
-        const __m128d la1 = _mm_set1_pd(c.a1), la2 = _mm_set1_pd(c.a2);
-        const __m128d lb0 = _mm_set1_pd(c.b0), lb1 = _mm_set1_pd(c.b1), lb2 = _mm_set1_pd(c.b2);
-        const __m128d ha1 = _mm_set1_pd(d.a1), ha2 = _mm_set1_pd(d.a2);
-        const __m128d hb0 = _mm_set1_pd(d.b0), hb1 = _mm_set1_pd(d.b1), hb2 = _mm_set1_pd(d.b2);
-        // Lane 0 left, lane 1 right; state (w1, w2) per channel in stateA.
-        __m128d ls0 = _mm_set_pd(lo->stateA[2], lo->stateA[0]);
-        __m128d ls1 = _mm_set_pd(lo->stateA[3], lo->stateA[1]);
-        __m128d hs0 = _mm_set_pd(hi->stateA[2], hi->stateA[0]);
-        __m128d hs1 = _mm_set_pd(hi->stateA[3], hi->stateA[1]);
-        float* l = out[0];
-        float* r = out[1];
-        for (unsigned j = 0; j < n; ++j)
+#if CALDRINE_AVX_COPIES
+        if (AvxCopiesUsable())
         {
-            const __m128d x = _mm_set_pd((double) r[j], (double) l[j]);
-            const __m128d lw = _mm_sub_pd(_mm_sub_pd(x, _mm_mul_pd(la1, ls0)), _mm_mul_pd(la2, ls1));
-            const __m128d ly = _mm_add_pd(_mm_add_pd(_mm_mul_pd(lb0, lw), _mm_mul_pd(lb1, ls0)), _mm_mul_pd(lb2, ls1));
-            ls1 = ls0;
-            ls0 = lw;
-            // The low shelf's output is rounded to float before the high shelf
-            // takes it, as between two calls.
-            const __m128d hx = _mm_cvtps_pd(_mm_cvtpd_ps(ly));
-            const __m128d hw = _mm_sub_pd(_mm_sub_pd(hx, _mm_mul_pd(ha1, hs0)), _mm_mul_pd(ha2, hs1));
-            const __m128d hy = _mm_add_pd(_mm_add_pd(_mm_mul_pd(hb0, hw), _mm_mul_pd(hb1, hs0)), _mm_mul_pd(hb2, hs1));
-            hs1 = hs0;
-            hs0 = hw;
-            const __m128 y = _mm_cvtpd_ps(hy);
-            _mm_store_ss(l + j, y);
-            _mm_store_ss(r + j, _mm_shuffle_ps(y, y, 1));
+            RunSteadyInputDampingAvx(lo, hi, out, n);
+            return;
         }
-        _mm_storel_pd(lo->stateA + 0, ls0);
-        _mm_storeh_pd(lo->stateA + 2, ls0);
-        _mm_storel_pd(lo->stateA + 1, ls1);
-        _mm_storeh_pd(lo->stateA + 3, ls1);
-        _mm_storel_pd(hi->stateA + 0, hs0);
-        _mm_storeh_pd(hi->stateA + 2, hs0);
-        _mm_storel_pd(hi->stateA + 1, hs1);
-        _mm_storeh_pd(hi->stateA + 3, hs1);
+#endif
+        RunSteadyInputDamping(lo, hi, out, n);
         return;
     }
 #endif
