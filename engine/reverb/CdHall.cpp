@@ -84,6 +84,7 @@ CdHall<N>::CdHall(float rate, float* sharedBuffer)
     memcpy(ring2, layout.ring2, sizeof(ring2));
     memcpy(tapRight, layout.tapRight, sizeof(tapRight));
     memcpy(tapLeft, layout.tapLeft, sizeof(tapLeft));
+    UpdateTapRoom();
     for (int k = 0; k < 5; ++k)
         tapGain[k] = { kHallTapGains[k], kHallTapGains[k], 0.0f };
 
@@ -210,6 +211,34 @@ void CdHall<N>::CellPositions(int32_t* pos) const
     }
 }
 
+// Cell q written in frame t' holds the cell tap p reads in frame t when
+// q - t' = p - t: a later frame of the run (t' - t in 1 .. run - 1) overwrites a
+// tapped cell only for a written position less than a run above the tap.
+template <int32_t N>
+void CdHall<N>::UpdateTapRoom()
+{
+    int32_t written[22];
+    for (int k = 0; k < 10; ++k)
+    {
+        written[k] = ring1[k];
+        written[11 + k] = ring2[k];
+    }
+    written[10] = ring1[11];  // the modulation targets
+    written[21] = ring2[12];
+    int32_t room = N;
+    for (int k = 0; k < 10; ++k)
+    {
+        const int32_t p = k < 5 ? tapRight[k] : tapLeft[k - 5];
+        for (const int32_t q : written)
+        {
+            const int32_t d = (q - p) & (N - 1);
+            if (d > 0 && d < room)
+                room = d;
+        }
+    }
+    tapRoom = room;
+}
+
 template <int32_t N>
 template <bool Interp>
 CALDRINE_FRAME_STEP void CdHall<N>::RenderFrames(float** in, float** out, unsigned n)
@@ -264,25 +293,33 @@ CALDRINE_FRAME_STEP void CdHall<N>::RenderFrames(float** in, float** out, unsign
             RunHallRing<Interp>(b, off + kR2, off[kR2ModA], off[kR2ModB], off[kR2Target], g2, f2, k, mix);
         }
 
-        float r = HallTapSum(b, off + kTapR, k);
-        float l = HallTapSum(b, off + kTapL, k);
         if constexpr (Interp)
         {
+            float r = HallTapSum(b, off + kTapR, k);
+            float l = HallTapSum(b, off + kTapL, k);
             // During a resize the old tap positions fade out under the new ones.
             for (int t = 0; t < 5; ++t)
                 r += oldTapGain[t].current * b[off[kOldTapR + t]];
             for (int t = 0; t < 5; ++t)
                 l += oldTapGain[t].current * b[off[kOldTapL + t]];
-        }
-        outR[i] = r;
-        outL[i] = l;
-
-        if constexpr (Interp)
+            outR[i] = r;
+            outL[i] = l;
             this->StepShelves();
+        }
     };
-    this->template RunFrames<kHallCells>(pos, cells, n, frame);
-    if constexpr (!Interp)
+    if constexpr (Interp)
+        this->template RunFrames<kHallCells>(pos, cells, n, frame);
+    else
+    {
+        // Steady gains: the taps of a whole run at once, after it.
+        const float tg[5] = { k.t0, k.t1, k.t2, k.t3, k.t4 };
+        const auto taps = [&](const float* base, const ptrdiff_t* off, unsigned j, unsigned run) CALDRINE_FRAME_LAMBDA {
+            RunTapSums<5>(base, off + kTapR, tg, outR + j, run);
+            RunTapSums<5>(base, off + kTapL, tg, outL + j, run);
+        };
+        this->template RunFrames<kHallCells>(pos, cells, n, (unsigned) tapRoom, frame, taps);
         this->KeepSteadyShelves(shelves);
+    }
 }
 
 template <int32_t N>
@@ -437,6 +474,7 @@ void CdHall<N>::CrossfadeTaps(InterpFx* owner)
     ComputeHallLayout(fx->sampleRate, fx->pScale.value, &layout);
     memcpy(fx->tapRight, layout.tapRight, sizeof(fx->tapRight));
     memcpy(fx->tapLeft, layout.tapLeft, sizeof(fx->tapLeft));
+    fx->UpdateTapRoom();
     fx->StartInterp();
 }
 
@@ -448,6 +486,7 @@ void CdHall<N>::MoveRings(InterpFx* owner)
     ComputeHallLayout(fx->sampleRate, fx->pScale.value, &layout);
     memcpy(fx->ring1, layout.ring1, sizeof(fx->ring1));
     memcpy(fx->ring2, layout.ring2, sizeof(fx->ring2));
+    fx->UpdateTapRoom();
 }
 
 template <int32_t N>

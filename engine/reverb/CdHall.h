@@ -68,6 +68,10 @@ public:
     int32_t tapLeft[5];
     InterpValue tapGain[5];
     InterpValue k1 = {}, k2 = {}, n1o = {}, n1i = {}, n2o = {}, n2m = {}, n2i = {};
+    // Frames a steady run may last before a ring writes over a cell a tap has
+    // still to read (positions modulo the buffer): the taps are then summed
+    // after each run instead of in every frame.
+    int32_t tapRoom = 1;
     int32_t oldTapRight[5] = {};
     int32_t oldTapLeft[5] = {};
     InterpValue oldTapGain[5] = {};
@@ -94,6 +98,7 @@ private:
                  tapGain[2].current, tapGain[3].current, tapGain[4].current };
     }
     void CellPositions(int32_t* pos) const;
+    void UpdateTapRoom();
 
     // A block's frames. The steady form runs its AVX-encoded copy where the
     // processor has one (the same bits, see Sse2.h).

@@ -185,18 +185,32 @@ protected:
     // frame needs neither a mask nor a branch. frame(b, off, i) runs frame i of
     // the block with cell k at b[off[k]]; pos holds the first cells positions
     // relative to the write index, which moves on by one per frame.
+    //
+    // The form with runDone also ends a run after at most maxRun frames and then
+    // calls runDone(base, off, j, run) for the run of frames j .. j + run - 1
+    // just computed (frame t's cells at base[off[k] - t]): a step that reads
+    // cells no later frame of a run of maxRun overwrites can run there, over
+    // the whole run at once.
     template <int MaxCells, class Frame>
     CALDRINE_FRAME_STEP void RunFrames(const int32_t* pos, int cells, unsigned n, Frame&& frame)
+    {
+        RunFrames<MaxCells>(pos, cells, n, n, frame, [](const float*, const ptrdiff_t*, unsigned, unsigned) {});
+    }
+    template <int MaxCells, class Frame, class RunDone>
+    CALDRINE_FRAME_STEP void RunFrames(const int32_t* pos, int cells, unsigned n, unsigned maxRun, Frame&& frame,
+                                       RunDone&& runDone)
     {
         int32_t w = writeIndex;
         unsigned j = 0;
         while (j < n)
         {
             ptrdiff_t off[MaxCells];
-            const unsigned run = LateRingRun<kMask>(w, pos, cells, off, n - j);
+            const unsigned left = n - j < maxRun ? n - j : maxRun;
+            const unsigned run = LateRingRun<kMask>(w, pos, cells, off, left);
             float* const base = buffer + w;
             for (unsigned t = 0; t < run; ++t)
                 frame(base - t, off, j + t);
+            runDone(base, off, j, run);
             j += run;
             w -= (int32_t) run;
             if (w < 0)
