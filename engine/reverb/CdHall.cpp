@@ -211,9 +211,8 @@ void CdHall<N>::CellPositions(int32_t* pos) const
     }
 }
 
-// Cell q written in frame t' holds the cell tap p reads in frame t when
-// q - t' = p - t: a later frame of the run (t' - t in 1 .. run - 1) overwrites a
-// tapped cell only for a written position less than a run above the tap.
+// The cells a steady frame writes: both rings' boundaries 0..9 and their
+// modulation targets.
 template <int32_t N>
 void CdHall<N>::UpdateTapRoom()
 {
@@ -225,22 +224,11 @@ void CdHall<N>::UpdateTapRoom()
     }
     written[10] = ring1[11];  // the modulation targets
     written[21] = ring2[12];
-    int32_t room = N;
-    for (int k = 0; k < 10; ++k)
-    {
-        const int32_t p = k < 5 ? tapRight[k] : tapLeft[k - 5];
-        for (const int32_t q : written)
-        {
-            const int32_t d = (q - p) & (N - 1);
-            if (d > 0 && d < room)
-                room = d;
-        }
-    }
-    tapRoom = room;
+    tapRoom = Core::TapRoom(written, 22, tapLeft, 5, Core::TapRoom(written, 22, tapRight, 5, N));
 }
 
 template <int32_t N>
-template <bool Interp>
+template <bool Interp, bool TapsAfterRun>
 CALDRINE_FRAME_STEP void CdHall<N>::RenderFrames(float** in, float** out, unsigned n)
 {
     const float* inL = in[0];
@@ -293,21 +281,26 @@ CALDRINE_FRAME_STEP void CdHall<N>::RenderFrames(float** in, float** out, unsign
             RunHallRing<Interp>(b, off + kR2, off[kR2ModA], off[kR2ModB], off[kR2Target], g2, f2, k, mix);
         }
 
-        if constexpr (Interp)
+        if constexpr (!TapsAfterRun)
         {
             float r = HallTapSum(b, off + kTapR, k);
             float l = HallTapSum(b, off + kTapL, k);
-            // During a resize the old tap positions fade out under the new ones.
-            for (int t = 0; t < 5; ++t)
-                r += oldTapGain[t].current * b[off[kOldTapR + t]];
-            for (int t = 0; t < 5; ++t)
-                l += oldTapGain[t].current * b[off[kOldTapL + t]];
+            if constexpr (Interp)
+            {
+                // During a resize the old tap positions fade out under the new ones.
+                for (int t = 0; t < 5; ++t)
+                    r += oldTapGain[t].current * b[off[kOldTapR + t]];
+                for (int t = 0; t < 5; ++t)
+                    l += oldTapGain[t].current * b[off[kOldTapL + t]];
+            }
             outR[i] = r;
             outL[i] = l;
-            this->StepShelves();
         }
+        if constexpr (Interp)
+            this->StepShelves();
     };
-    if constexpr (Interp)
+    static_assert(!(Interp && TapsAfterRun), "the gains move every frame while interpolating");
+    if constexpr (!TapsAfterRun)
         this->template RunFrames<kHallCells>(pos, cells, n, frame);
     else
     {
@@ -318,32 +311,48 @@ CALDRINE_FRAME_STEP void CdHall<N>::RenderFrames(float** in, float** out, unsign
             RunTapSums<5>(base, off + kTapL, tg, outL + j, run);
         };
         this->template RunFrames<kHallCells>(pos, cells, n, (unsigned) tapRoom, frame, taps);
-        this->KeepSteadyShelves(shelves);
     }
+    if constexpr (!Interp)
+        this->KeepSteadyShelves(shelves);
+}
+
+// Summing the taps after each run pays only for runs of some length: each run
+// recomputes all the frame's cell offsets.
+constexpr int32_t kMinTapRun = 32;
+
+template <int32_t N>
+CALDRINE_FRAME_STEP void CdHall<N>::RenderSteady(float** in, float** out, unsigned n)
+{
+    if (tapRoom >= kMinTapRun)
+        RenderFrames<false, true>(in, out, n);
+    else
+        RenderFrames<false, false>(in, out, n);
 }
 
 template <int32_t N>
 template <bool Interp>
 void CdHall<N>::Render(float** in, float** out, unsigned n)
 {
-#if CALDRINE_AVX_COPIES
-    if constexpr (!Interp)
+    if constexpr (Interp)
+        RenderFrames<true, false>(in, out, n);
+    else
     {
+#if CALDRINE_AVX_COPIES
         if (AvxCopiesUsable())
         {
             RenderSteadyAvx(in, out, n);
             return;
         }
-    }
 #endif
-    RenderFrames<Interp>(in, out, n);
+        RenderSteady(in, out, n);
+    }
 }
 
 #if CALDRINE_AVX_COPIES
 template <int32_t N>
 void CdHall<N>::RenderSteadyAvx(float** in, float** out, unsigned n)
 {
-    RenderFrames<false>(in, out, n);
+    RenderSteady(in, out, n);
 }
 #endif
 
@@ -508,3 +517,9 @@ void CdHall<N>::RestoreRings(InterpFx* owner)
 
 template class CdHall<65536>;
 template class CdHall<262144>;
+// The skeleton's entry points are compiled wherever a core is made, so both forms
+// of Render are kept here for them even where this file inlines its own calls.
+template void CdHall<65536>::Render<false>(float**, float**, unsigned);
+template void CdHall<65536>::Render<true>(float**, float**, unsigned);
+template void CdHall<262144>::Render<false>(float**, float**, unsigned);
+template void CdHall<262144>::Render<true>(float**, float**, unsigned);

@@ -69,8 +69,7 @@ public:
     InterpValue tapGain[5];
     InterpValue k1 = {}, k2 = {}, n1o = {}, n1i = {}, n2o = {}, n2m = {}, n2i = {};
     // Frames a steady run may last before a ring writes over a cell a tap has
-    // still to read (positions modulo the buffer): the taps are then summed
-    // after each run instead of in every frame.
+    // still to read (see TapRoom): the taps are summed after each run.
     int32_t tapRoom = 1;
     int32_t oldTapRight[5] = {};
     int32_t oldTapLeft[5] = {};
@@ -104,8 +103,11 @@ private:
     // processor has one (the same bits, see Sse2.h).
     template <bool Interp>
     void Render(float** in, float** out, unsigned n);
-    template <bool Interp>
+    // TapsAfterRun (steady only): the taps summed after each run rather than in
+    // each frame; chosen when the room allows runs long enough to pay for it.
+    template <bool Interp, bool TapsAfterRun>
     void RenderFrames(float** in, float** out, unsigned n);
+    CALDRINE_FRAME_STEP void RenderSteady(float** in, float** out, unsigned n);
 #if CALDRINE_AVX_COPIES
     CALDRINE_AVX_TARGET void RenderSteadyAvx(float** in, float** out, unsigned n);
 #endif

@@ -107,6 +107,23 @@ protected:
         return AllZero(buffer, (unsigned) N);
     }
 
+    // Frames a steady run may last before a ring writes over a cell a tap has
+    // still to read: cell q written in frame t' is the cell tap p reads in frame
+    // t when q - t' = p - t, so a later frame of the run (t' - t in 1 .. run - 1)
+    // overwrites a tapped cell only for a written position less than a run above
+    // the tap (modulo the buffer). At least 1; room, the bound so far, lowered.
+    static int32_t TapRoom(const int32_t* written, int writtenCount, const int32_t* taps, int tapCount, int32_t room)
+    {
+        for (int t = 0; t < tapCount; ++t)
+            for (int w = 0; w < writtenCount; ++w)
+            {
+                const int32_t d = (written[w] - taps[t]) & kMask;
+                if (d > 0 && d < room)
+                    room = d;
+            }
+        return room;
+    }
+
     // Without its tank the core stays silent rather than touching memory it does
     // not have. True when it wrote the silence (and Render does not run).
     bool SilentWithoutTank(float** out, unsigned n)

@@ -80,6 +80,9 @@ public:
     int32_t half2[6];
     int32_t tapLeft[7];
     int32_t tapRight[7];
+    // Frames a steady run may last before the tank writes over a cell a tap has
+    // still to read (see TapRoom): the taps are summed after each run.
+    int32_t tapRoom = 1;
     FxParam pScale;
     FxParam pFeedbackGain;
     FxParam pLfoRate;
@@ -104,6 +107,7 @@ private:
                  loopGain.current,   tapGainA.current,   tapGainB.current };
     }
     void CellPositions(int32_t* pos) const;
+    void UpdateTapRoom();
 
     // A block's frames. The steady form runs its AVX-encoded copy where the
     // processor has one (the same bits, see Sse2.h).
