@@ -421,7 +421,7 @@ void CdFx::ApplyEnvEnable(InterpFx* base)
 // Dry delay from out into work 2/3, then the wet path in place on out: wet delay,
 // input damping, early part (into work 0/1, diffused) side by side with the late
 // reverb, summed into out.
-void CdFx::RunWetPath(float** out, unsigned n)
+void CdFx::RunWetPath(float** out, unsigned n, bool gainsLater)
 {
     float* dry[2] = { work[2], work[3] };
     float* earlyBuf[2] = { work[0], work[1] };
@@ -441,12 +441,76 @@ void CdFx::RunWetPath(float** out, unsigned n)
     }
     diffuser->zeroInput = earlyZero;
     diffuser->Run(earlyBuf, earlyBuf, n);
-    GainRamp::Process(earlyGain, earlyBuf, earlyBuf, n);
+    if (!gainsLater)
+        GainRamp::Process(earlyGain, earlyBuf, earlyBuf, n);
     late->zeroInput = zero;
     late->Run(out, out, n);
+    if (gainsLater)
+        return;
     GainRamp::Process(lateGain, out, out, n);
     AddChannels(out, earlyBuf, 2, n);
 }
+
+namespace
+{
+bool SteadyStereo(const GainRamp* r) { return r->remaining == 0 && r->numChannels == 2; }
+
+// The steady gains and sums from the late signal to the output in one pass, per
+// sample the products and sums of the passes it replaces in their order:
+// ((late x lateGain + early x earlyGain) x wetGain + dry x dryGain) x outputGain.
+// out holds the late signal and receives the output.
+struct SteadyMix
+{
+    float early, late, wet, dry, output;
+};
+
+inline __attribute__((always_inline)) void MixSteadyIn(float* const* out, float* const* early, float* const* dry,
+                                                       const SteadyMix& g, unsigned n)
+{
+    for (int c = 0; c < 2; ++c)
+    {
+        float* o = out[c];
+        const float* e = early[c];
+        const float* d = dry[c];
+        unsigned j = 0;
+#if CALDRINE_SSE2
+        const __m128 eg = _mm_set1_ps(g.early), lg = _mm_set1_ps(g.late), wg = _mm_set1_ps(g.wet);
+        const __m128 dg = _mm_set1_ps(g.dry), og = _mm_set1_ps(g.output);
+        for (; j + 4 <= n; j += 4)
+        {
+            const __m128 wet = _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(o + j), lg), _mm_mul_ps(_mm_loadu_ps(e + j), eg));
+            const __m128 mix = _mm_add_ps(_mm_mul_ps(wet, wg), _mm_mul_ps(_mm_loadu_ps(d + j), dg));
+            _mm_storeu_ps(o + j, _mm_mul_ps(mix, og));
+        }
+#endif
+        for (; j < n; ++j)
+        {
+            const float wet = o[j] * g.late + e[j] * g.early;
+            o[j] = (wet * g.wet + d[j] * g.dry) * g.output;
+        }
+    }
+}
+
+#if CALDRINE_AVX_COPIES
+CALDRINE_AVX_TARGET void MixSteadyAvx(float* const* out, float* const* early, float* const* dry, const SteadyMix& g,
+                                      unsigned n)
+{
+    MixSteadyIn(out, early, dry, g, n);
+}
+#endif
+
+void MixSteady(float* const* out, float* const* early, float* const* dry, const SteadyMix& g, unsigned n)
+{
+#if CALDRINE_AVX_COPIES
+    if (AvxCopiesUsable())
+    {
+        MixSteadyAvx(out, early, dry, g, n);
+        return;
+    }
+#endif
+    MixSteadyIn(out, early, dry, g, n);
+}
+}  // namespace
 
 static void MultiplyByGain(float** out, const float* gain, unsigned n)
 {
@@ -473,7 +537,17 @@ void CdFx::ProcessSteady(float** in, float** out, unsigned n)
     // The dry path is taken from this copy of the input, before the wet path
     // works in place on it.
     CopyChannels(out, in, 2, n);
-    RunWetPath(out, n);
+    const bool fused = !envelopeOn && SteadyStereo(earlyGain) && SteadyStereo(lateGain) && SteadyStereo(wetGain) &&
+                       SteadyStereo(dryGain) && SteadyStereo(outputGain);
+    RunWetPath(out, n, fused);
+    if (fused)
+    {
+        float* early[2] = { work[0], work[1] };
+        MixSteady(out, early, dry, { earlyGain->gain, lateGain->gain, wetGain->gain, dryGain->gain, outputGain->gain },
+                  n);
+        UpdatePeakMeter(meter, out, n);
+        return;
+    }
 
     if (envelopeOn)
         MultiplyByGain(out, work[6], n);
@@ -503,7 +577,7 @@ void CdFx::ProcessInterp(float** in, float** out, unsigned n)
     CopyChannels(out, src, 2, n);
     ProcessEnvelopeFollower(envelope, out, work[6], (int) n);
 
-    RunWetPath(out, n);
+    RunWetPath(out, n, false);
 
     // Gated and ungated wet signal, weighed by the envelope crossfade.
     GainRamp::Process(envOffRamp, out, ungated, n);

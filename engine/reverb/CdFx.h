@@ -106,5 +106,8 @@ public:
     FxParam pDiffusion;
 
 private:
-    void RunWetPath(float** out, unsigned n);
+    // gainsLater: the early and late gains and their sum are left to the
+    // caller's fused pass (see MixSteady in CdFx.cpp); early then holds the
+    // ungained early signal in work[0], work[1].
+    void RunWetPath(float** out, unsigned n, bool gainsLater);
 };
