@@ -52,10 +52,10 @@ void ComputeTaps(EarlyReflections* er)
 
 // Frames summed per pass of the tap loop, at most: eight vectors of four, so that
 // eight independent addition chains hide the adder's latency (four on 32-bit x86,
-// which has only eight vector registers). The line keeps this many samples past
-// its end as a copy of its start, so a pass reads its taps as straight runs
-// without testing for the wrap.
-constexpr int32_t kSumFrames = 32;
+// which has only eight vector registers); the AVX-encoded copy sums eight vectors
+// of eight. The line keeps this many samples past its end as a copy of its start,
+// so a pass reads its taps as straight runs without testing for the wrap.
+constexpr int32_t kSumFrames = 64;
 #if defined(__x86_64__) || defined(_M_X64)
 constexpr int kPassVectors = 8;
 #else
@@ -124,10 +124,12 @@ inline void SumPass(const float* line, const int32_t* delays, const float* gains
 
 #if CALDRINE_AVX_COPIES
 // The pass in eight-frame vectors: per lane the same product and the same
-// running sum in tap order as SumPass. Four vectors fill a pass, so a tap costs
+// running sum in tap order as SumPass. Eight vectors fill a pass, so a tap costs
 // its address, one broadcast and one product and one sum per eight frames.
 // Not forced inline: it may only be inlined into the AVX-encoded caller.
-constexpr int kAvxPassVectors = kPassFrames / 8;
+constexpr int kAvxPassVectors = 8;
+constexpr int32_t kAvxPassFrames = 8 * kAvxPassVectors;
+static_assert(kAvxPassFrames <= kSumFrames, "a pass reads at most kSumFrames past a tap");
 
 template <int kVectors>
 CALDRINE_AVX_TARGET inline void SumPassAvx(const float* line, const int32_t* delays, const float* gains, int32_t taps,
@@ -151,7 +153,7 @@ CALDRINE_AVX_TARGET inline void SumPassAvx(const float* line, const int32_t* del
 }
 #endif
 
-// Avx: the full passes run SumPassAvx (only inside the AVX-encoded copy).
+// Avx: the longest passes run SumPassAvx (only inside the AVX-encoded copy).
 template <bool Avx>
 inline __attribute__((always_inline)) void SumTapsWith(EarlyReflections* er, const float* const* in, float* const* out,
                                                        int frames)
@@ -168,15 +170,21 @@ inline __attribute__((always_inline)) void SumTapsWith(EarlyReflections* er, con
         float* y = out[c];
         int32_t w = start;
         int i = 0;
+#if CALDRINE_AVX_COPIES
+        if constexpr (Avx)
+        {
+            for (; i + kAvxPassFrames <= frames; i += kAvxPassFrames)
+            {
+                WriteFrames(er, line, w, x + i, kAvxPassFrames);
+                SumPassAvx<kAvxPassVectors>(line, delays, gains, taps, w, mask, y + i);
+                w = (w + kAvxPassFrames) & mask;
+            }
+        }
+#endif
         for (; i + kPassFrames <= frames; i += kPassFrames)
         {
             WriteFrames(er, line, w, x + i, kPassFrames);
-#if CALDRINE_AVX_COPIES
-            if constexpr (Avx)
-                SumPassAvx<kAvxPassVectors>(line, delays, gains, taps, w, mask, y + i);
-            else
-#endif
-                SumPass<kPassVectors>(line, delays, gains, taps, w, mask, y + i);
+            SumPass<kPassVectors>(line, delays, gains, taps, w, mask, y + i);
             w = (w + kPassFrames) & mask;
         }
         for (; i + 4 <= frames; i += 4)
