@@ -6,6 +6,7 @@
 // allocate, lock or log.
 #pragma once
 #include "dsp/QuietWatch.h"
+#include "dsp/Sse2.h"
 #include "framework/Fx.h"
 #include <cstdint>
 
@@ -41,6 +42,10 @@ public:
     QuietWatch quiet;
 
 private:
+    // Forced inline: the steady form also compiles into its AVX-encoded copy.
     template <bool Interp>
-    void Render(float** in, float** out, unsigned n);
+    inline __attribute__((always_inline)) void Render(float** in, float** out, unsigned n);
+#if CALDRINE_AVX_COPIES
+    CALDRINE_AVX_TARGET void RenderSteadyAvx(float** in, float** out, unsigned n);  // Render<false>, AVX-encoded
+#endif
 };
