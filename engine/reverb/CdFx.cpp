@@ -11,6 +11,10 @@
 #include "dsp/GainRamp.h"
 #include "dsp/PeakMeter.h"
 #include "dsp/Sse2.h"
+
+#if CALDRINE_AVX_COPIES
+#include <immintrin.h>
+#endif
 #include "framework/ZtLog.h"
 #include "reverb/CdDiff.h"
 #include "reverb/CdLateClassFx.h"
@@ -109,9 +113,80 @@ inline __attribute__((always_inline)) void RunSteadyInputDamping(EqObjInterp* lo
 }
 
 #if CALDRINE_AVX_COPIES
+// The same two sections in four double lanes, one frame apart: lanes 0 and 1 run
+// the low shelf on frame j (left, right) while lanes 2 and 3 run the high shelf
+// on frame j - 1, whose input, the low shelf's output rounded to float, the
+// previous step left. Per lane the steady section's operations in their order;
+// the first frame's low shelf and the last frame's high shelf run alone.
 CALDRINE_AVX_TARGET void RunSteadyInputDampingAvx(EqObjInterp* lo, EqObjInterp* hi, float** out, unsigned n)
 {
-    RunSteadyInputDamping(lo, hi, out, n);
+    if (n == 0)
+        return;
+    const EqCoeffs& c = lo->coeffs;
+    const EqCoeffs& d = hi->coeffs;
+    const __m256d a1 = _mm256_set_pd(d.a1, d.a1, c.a1, c.a1), a2 = _mm256_set_pd(d.a2, d.a2, c.a2, c.a2);
+    const __m256d b0 = _mm256_set_pd(d.b0, d.b0, c.b0, c.b0), b1 = _mm256_set_pd(d.b1, d.b1, c.b1, c.b1);
+    const __m256d b2 = _mm256_set_pd(d.b2, d.b2, c.b2, c.b2);
+    __m256d s0 = _mm256_set_pd(hi->stateA[2], hi->stateA[0], lo->stateA[2], lo->stateA[0]);
+    __m256d s1 = _mm256_set_pd(hi->stateA[3], hi->stateA[1], lo->stateA[3], lo->stateA[1]);
+    float* l = out[0];
+    float* r = out[1];
+
+    // Frame 0's low shelf alone (lanes 0 and 1 of the four).
+    __m128d ls0 = _mm256_castpd256_pd128(s0), ls1 = _mm256_castpd256_pd128(s1);
+    {
+        const __m128d la1 = _mm256_castpd256_pd128(a1), la2 = _mm256_castpd256_pd128(a2);
+        const __m128d lb0 = _mm256_castpd256_pd128(b0), lb1 = _mm256_castpd256_pd128(b1);
+        const __m128d lb2 = _mm256_castpd256_pd128(b2);
+        const __m128d x = _mm_set_pd((double) r[0], (double) l[0]);
+        const __m128d lw = _mm_sub_pd(_mm_sub_pd(x, _mm_mul_pd(la1, ls0)), _mm_mul_pd(la2, ls1));
+        const __m128d ly = _mm_add_pd(_mm_add_pd(_mm_mul_pd(lb0, lw), _mm_mul_pd(lb1, ls0)), _mm_mul_pd(lb2, ls1));
+        ls1 = ls0;
+        ls0 = lw;
+        s0 = _mm256_insertf128_pd(s0, ls0, 0);
+        s1 = _mm256_insertf128_pd(s1, ls1, 0);
+        // f: lanes 0 and 1 the low output as floats, the next high input.
+        __m128 f = _mm_cvtpd_ps(ly);
+        for (unsigned j = 1; j < n; ++j)
+        {
+            const __m128 in = _mm_unpacklo_ps(_mm_load_ss(l + j), _mm_load_ss(r + j));
+            const __m256d x4 = _mm256_cvtps_pd(_mm_movelh_ps(in, f));
+            const __m256d w = _mm256_sub_pd(_mm256_sub_pd(x4, _mm256_mul_pd(a1, s0)), _mm256_mul_pd(a2, s1));
+            const __m256d y =
+                _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(b0, w), _mm256_mul_pd(b1, s0)), _mm256_mul_pd(b2, s1));
+            s1 = s0;
+            s0 = w;
+            f = _mm256_cvtpd_ps(y);
+            // Lanes 2 and 3: frame j - 1's output.
+            _mm_store_ss(l + j - 1, _mm_movehl_ps(f, f));
+            _mm_store_ss(r + j - 1, _mm_shuffle_ps(f, f, 3));
+        }
+        // The last frame's high shelf alone (lanes 2 and 3).
+        const __m128d ha1 = _mm256_extractf128_pd(a1, 1), ha2 = _mm256_extractf128_pd(a2, 1);
+        const __m128d hb0 = _mm256_extractf128_pd(b0, 1), hb1 = _mm256_extractf128_pd(b1, 1);
+        const __m128d hb2 = _mm256_extractf128_pd(b2, 1);
+        __m128d hs0 = _mm256_extractf128_pd(s0, 1), hs1 = _mm256_extractf128_pd(s1, 1);
+        const __m128d hx = _mm_cvtps_pd(f);
+        const __m128d hw = _mm_sub_pd(_mm_sub_pd(hx, _mm_mul_pd(ha1, hs0)), _mm_mul_pd(ha2, hs1));
+        const __m128d hy = _mm_add_pd(_mm_add_pd(_mm_mul_pd(hb0, hw), _mm_mul_pd(hb1, hs0)), _mm_mul_pd(hb2, hs1));
+        hs1 = hs0;
+        hs0 = hw;
+        const __m128 yo = _mm_cvtpd_ps(hy);
+        _mm_store_ss(l + n - 1, yo);
+        _mm_store_ss(r + n - 1, _mm_shuffle_ps(yo, yo, 1));
+        s0 = _mm256_insertf128_pd(s0, hs0, 1);
+        s1 = _mm256_insertf128_pd(s1, hs1, 1);
+    }
+    const __m128d l0 = _mm256_castpd256_pd128(s0), l1 = _mm256_castpd256_pd128(s1);
+    const __m128d h0 = _mm256_extractf128_pd(s0, 1), h1 = _mm256_extractf128_pd(s1, 1);
+    _mm_storel_pd(lo->stateA + 0, l0);
+    _mm_storeh_pd(lo->stateA + 2, l0);
+    _mm_storel_pd(lo->stateA + 1, l1);
+    _mm_storeh_pd(lo->stateA + 3, l1);
+    _mm_storel_pd(hi->stateA + 0, h0);
+    _mm_storeh_pd(hi->stateA + 2, h0);
+    _mm_storel_pd(hi->stateA + 1, h1);
+    _mm_storeh_pd(hi->stateA + 3, h1);
 }
 #endif
 #endif
