@@ -567,10 +567,33 @@ inline __attribute__((always_inline)) void MixSteadyIn(float* const* out, float*
 }
 
 #if CALDRINE_AVX_COPIES
+// The same in eight-float vectors, the rest of each channel as above.
 CALDRINE_AVX_TARGET void MixSteadyAvx(float* const* out, float* const* early, float* const* dry, const SteadyMix& g,
                                       unsigned n)
 {
-    MixSteadyIn(out, early, dry, g, n);
+    const unsigned wide = n & ~7u;
+    const __m256 eg = _mm256_set1_ps(g.early), lg = _mm256_set1_ps(g.late), wg = _mm256_set1_ps(g.wet);
+    const __m256 dg = _mm256_set1_ps(g.dry), og = _mm256_set1_ps(g.output);
+    for (int c = 0; c < 2; ++c)
+    {
+        float* o = out[c];
+        const float* e = early[c];
+        const float* d = dry[c];
+        for (unsigned j = 0; j < wide; j += 8)
+        {
+            const __m256 wet =
+                _mm256_add_ps(_mm256_mul_ps(_mm256_loadu_ps(o + j), lg), _mm256_mul_ps(_mm256_loadu_ps(e + j), eg));
+            const __m256 mix = _mm256_add_ps(_mm256_mul_ps(wet, wg), _mm256_mul_ps(_mm256_loadu_ps(d + j), dg));
+            _mm256_storeu_ps(o + j, _mm256_mul_ps(mix, og));
+        }
+    }
+    if (wide < n)
+    {
+        float* restOut[2] = { out[0] + wide, out[1] + wide };
+        float* restEarly[2] = { early[0] + wide, early[1] + wide };
+        float* restDry[2] = { dry[0] + wide, dry[1] + wide };
+        MixSteadyIn(restOut, restEarly, restDry, g, n - wide);
+    }
 }
 #endif
 
