@@ -3,8 +3,9 @@
 // of 512, in place, one setting per run. Only the wrapper's block entry
 // (ZtfxC::ProcessTimed) is meant to be counted; the noise is made up front.
 //
-//   caldrine_count SETTING [RATE] [SECONDS]
+//   caldrine_count SETTING [RATE] [SECONDS] [sse2]
 //   SETTING: nightclub-hall | plate | default | nightclub-plate
+//   sse2: run the SSE2 forms even where the AVX-encoded copies could run
 //
 // Silence after the tail is measured by the benchmark (BM_SilentTailVsDense), not
 // here: valgrind does not emulate flush-to-zero, so under it a tail never reaches
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "ReverbBench.h"
+#include "dsp/Sse2.h"
 
 namespace
 {
@@ -41,7 +43,7 @@ int main(int argc, char** argv)
 {
     if (argc < 2)
     {
-        std::fprintf(stderr, "usage: caldrine_count SETTING [RATE] [SECONDS]\n");
+        std::fprintf(stderr, "usage: caldrine_count SETTING [RATE] [SECONDS] [sse2]\n");
         return 2;
     }
     const Setting* setting = nullptr;
@@ -55,6 +57,10 @@ int main(int argc, char** argv)
     }
     const float rate = argc > 2 ? (float) std::atof(argv[2]) : 48000.0f;
     const double seconds = argc > 3 ? std::atof(argv[3]) : 10.0;
+    const bool sse2 = argc > 4 && std::strcmp(argv[4], "sse2") == 0;
+#if CALDRINE_AVX_COPIES
+    SetAvxCopiesAllowed(!sse2);
+#endif
     const size_t frames = (size_t) (seconds * (double) rate) / kBlock * kBlock;
     const size_t noiseFrames = setting->noiseSeconds < 0.0 ? frames : (size_t) (setting->noiseSeconds * (double) rate);
 
@@ -74,6 +80,7 @@ int main(int argc, char** argv)
     double energy = 0.0;
     for (size_t i = 0; i < frames; ++i)
         energy += (double) l[i] * l[i] + (double) r[i] * r[i];
-    std::printf("%s %.0f Hz %zu frames energy %.6g\n", setting->name, (double) rate, frames, energy);
+    std::printf("%s %.0f Hz %zu frames energy %.6g%s\n", setting->name, (double) rate, frames, energy,
+                sse2 ? " (SSE2 forms)" : "");
     return 0;
 }
