@@ -67,49 +67,65 @@ bool InputDampingQuiet(const EqObjInterp* lo, const EqObjInterp* hi)
 }
 
 #if CALDRINE_SSE2
+// One steady shelf section on two lanes, as EqObjInterp's steady section:
+// w = x - a1 s1 - a2 s2, y = b0 w + b1 s1 + b2 s2 in that order, then the state
+// (w1, w2) moves on.
+struct SectionLanes
+{
+    __m128d a1, a2, b0, b1, b2;
+};
+
+inline SectionLanes Broadcast(const EqCoeffs& c)
+{
+    return { _mm_set1_pd(c.a1), _mm_set1_pd(c.a2), _mm_set1_pd(c.b0), _mm_set1_pd(c.b1), _mm_set1_pd(c.b2) };
+}
+
+inline __attribute__((always_inline)) __m128d SectionStep(const SectionLanes& k, __m128d x, __m128d& s0, __m128d& s1)
+{
+    const __m128d w = _mm_sub_pd(_mm_sub_pd(x, _mm_mul_pd(k.a1, s0)), _mm_mul_pd(k.a2, s1));
+    const __m128d y = _mm_add_pd(_mm_add_pd(_mm_mul_pd(k.b0, w), _mm_mul_pd(k.b1, s0)), _mm_mul_pd(k.b2, s1));
+    s1 = s0;
+    s0 = w;
+    return y;
+}
+
+// A section's state per channel in stateA: (w1, w2) left, then right; lane 0 left.
+inline void LoadStates(const double* st, __m128d* s0, __m128d* s1)
+{
+    *s0 = _mm_set_pd(st[2], st[0]);
+    *s1 = _mm_set_pd(st[3], st[1]);
+}
+
+inline void StoreStates(double* st, __m128d s0, __m128d s1)
+{
+    _mm_storel_pd(st + 0, s0);
+    _mm_storeh_pd(st + 2, s0);
+    _mm_storel_pd(st + 1, s1);
+    _mm_storeh_pd(st + 3, s1);
+}
+
 // The steady loop of both shelves.
 inline __attribute__((always_inline)) void RunSteadyInputDamping(EqObjInterp* lo, EqObjInterp* hi, float** out,
                                                                  unsigned n)
 {
-    const EqCoeffs& c = lo->coeffs;
-    const EqCoeffs& d = hi->coeffs;
-    const __m128d la1 = _mm_set1_pd(c.a1), la2 = _mm_set1_pd(c.a2);
-    const __m128d lb0 = _mm_set1_pd(c.b0), lb1 = _mm_set1_pd(c.b1), lb2 = _mm_set1_pd(c.b2);
-    const __m128d ha1 = _mm_set1_pd(d.a1), ha2 = _mm_set1_pd(d.a2);
-    const __m128d hb0 = _mm_set1_pd(d.b0), hb1 = _mm_set1_pd(d.b1), hb2 = _mm_set1_pd(d.b2);
-    // Lane 0 left, lane 1 right; state (w1, w2) per channel in stateA.
-    __m128d ls0 = _mm_set_pd(lo->stateA[2], lo->stateA[0]);
-    __m128d ls1 = _mm_set_pd(lo->stateA[3], lo->stateA[1]);
-    __m128d hs0 = _mm_set_pd(hi->stateA[2], hi->stateA[0]);
-    __m128d hs1 = _mm_set_pd(hi->stateA[3], hi->stateA[1]);
+    const SectionLanes lk = Broadcast(lo->coeffs), hk = Broadcast(hi->coeffs);
+    __m128d ls0, ls1, hs0, hs1;
+    LoadStates(lo->stateA, &ls0, &ls1);
+    LoadStates(hi->stateA, &hs0, &hs1);
     float* l = out[0];
     float* r = out[1];
     for (unsigned j = 0; j < n; ++j)
     {
         const __m128d x = _mm_set_pd((double) r[j], (double) l[j]);
-        const __m128d lw = _mm_sub_pd(_mm_sub_pd(x, _mm_mul_pd(la1, ls0)), _mm_mul_pd(la2, ls1));
-        const __m128d ly = _mm_add_pd(_mm_add_pd(_mm_mul_pd(lb0, lw), _mm_mul_pd(lb1, ls0)), _mm_mul_pd(lb2, ls1));
-        ls1 = ls0;
-        ls0 = lw;
+        const __m128d ly = SectionStep(lk, x, ls0, ls1);
         // The low shelf's output is rounded to float before the high shelf
         // takes it, as between two calls.
-        const __m128d hx = _mm_cvtps_pd(_mm_cvtpd_ps(ly));
-        const __m128d hw = _mm_sub_pd(_mm_sub_pd(hx, _mm_mul_pd(ha1, hs0)), _mm_mul_pd(ha2, hs1));
-        const __m128d hy = _mm_add_pd(_mm_add_pd(_mm_mul_pd(hb0, hw), _mm_mul_pd(hb1, hs0)), _mm_mul_pd(hb2, hs1));
-        hs1 = hs0;
-        hs0 = hw;
-        const __m128 y = _mm_cvtpd_ps(hy);
+        const __m128 y = _mm_cvtpd_ps(SectionStep(hk, _mm_cvtps_pd(_mm_cvtpd_ps(ly)), hs0, hs1));
         _mm_store_ss(l + j, y);
         _mm_store_ss(r + j, _mm_shuffle_ps(y, y, 1));
     }
-    _mm_storel_pd(lo->stateA + 0, ls0);
-    _mm_storeh_pd(lo->stateA + 2, ls0);
-    _mm_storel_pd(lo->stateA + 1, ls1);
-    _mm_storeh_pd(lo->stateA + 3, ls1);
-    _mm_storel_pd(hi->stateA + 0, hs0);
-    _mm_storeh_pd(hi->stateA + 2, hs0);
-    _mm_storel_pd(hi->stateA + 1, hs1);
-    _mm_storeh_pd(hi->stateA + 3, hs1);
+    StoreStates(lo->stateA, ls0, ls1);
+    StoreStates(hi->stateA, hs0, hs1);
 }
 
 #if CALDRINE_AVX_COPIES
@@ -127,66 +143,41 @@ CALDRINE_AVX_TARGET void RunSteadyInputDampingAvx(EqObjInterp* lo, EqObjInterp* 
     const __m256d a1 = _mm256_set_pd(d.a1, d.a1, c.a1, c.a1), a2 = _mm256_set_pd(d.a2, d.a2, c.a2, c.a2);
     const __m256d b0 = _mm256_set_pd(d.b0, d.b0, c.b0, c.b0), b1 = _mm256_set_pd(d.b1, d.b1, c.b1, c.b1);
     const __m256d b2 = _mm256_set_pd(d.b2, d.b2, c.b2, c.b2);
-    __m256d s0 = _mm256_set_pd(hi->stateA[2], hi->stateA[0], lo->stateA[2], lo->stateA[0]);
-    __m256d s1 = _mm256_set_pd(hi->stateA[3], hi->stateA[1], lo->stateA[3], lo->stateA[1]);
+    __m128d ls0, ls1, hs0, hs1;
+    LoadStates(lo->stateA, &ls0, &ls1);
+    LoadStates(hi->stateA, &hs0, &hs1);
     float* l = out[0];
     float* r = out[1];
 
-    // Frame 0's low shelf alone (lanes 0 and 1 of the four).
-    __m128d ls0 = _mm256_castpd256_pd128(s0), ls1 = _mm256_castpd256_pd128(s1);
+    // Frame 0's low shelf alone; f: its output as floats in lanes 0 and 1, the
+    // next high input.
+    __m128 f = _mm_cvtpd_ps(SectionStep(Broadcast(c), _mm_set_pd((double) r[0], (double) l[0]), ls0, ls1));
+    __m256d s0 = _mm256_insertf128_pd(_mm256_castpd128_pd256(ls0), hs0, 1);
+    __m256d s1 = _mm256_insertf128_pd(_mm256_castpd128_pd256(ls1), hs1, 1);
+    for (unsigned j = 1; j < n; ++j)
     {
-        const __m128d la1 = _mm256_castpd256_pd128(a1), la2 = _mm256_castpd256_pd128(a2);
-        const __m128d lb0 = _mm256_castpd256_pd128(b0), lb1 = _mm256_castpd256_pd128(b1);
-        const __m128d lb2 = _mm256_castpd256_pd128(b2);
-        const __m128d x = _mm_set_pd((double) r[0], (double) l[0]);
-        const __m128d lw = _mm_sub_pd(_mm_sub_pd(x, _mm_mul_pd(la1, ls0)), _mm_mul_pd(la2, ls1));
-        const __m128d ly = _mm_add_pd(_mm_add_pd(_mm_mul_pd(lb0, lw), _mm_mul_pd(lb1, ls0)), _mm_mul_pd(lb2, ls1));
-        ls1 = ls0;
-        ls0 = lw;
-        s0 = _mm256_insertf128_pd(s0, ls0, 0);
-        s1 = _mm256_insertf128_pd(s1, ls1, 0);
-        // f: lanes 0 and 1 the low output as floats, the next high input.
-        __m128 f = _mm_cvtpd_ps(ly);
-        for (unsigned j = 1; j < n; ++j)
-        {
-            const __m128 in = _mm_unpacklo_ps(_mm_load_ss(l + j), _mm_load_ss(r + j));
-            const __m256d x4 = _mm256_cvtps_pd(_mm_movelh_ps(in, f));
-            const __m256d w = _mm256_sub_pd(_mm256_sub_pd(x4, _mm256_mul_pd(a1, s0)), _mm256_mul_pd(a2, s1));
-            const __m256d y =
-                _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(b0, w), _mm256_mul_pd(b1, s0)), _mm256_mul_pd(b2, s1));
-            s1 = s0;
-            s0 = w;
-            f = _mm256_cvtpd_ps(y);
-            // Lanes 2 and 3: frame j - 1's output.
-            _mm_store_ss(l + j - 1, _mm_movehl_ps(f, f));
-            _mm_store_ss(r + j - 1, _mm_shuffle_ps(f, f, 3));
-        }
-        // The last frame's high shelf alone (lanes 2 and 3).
-        const __m128d ha1 = _mm256_extractf128_pd(a1, 1), ha2 = _mm256_extractf128_pd(a2, 1);
-        const __m128d hb0 = _mm256_extractf128_pd(b0, 1), hb1 = _mm256_extractf128_pd(b1, 1);
-        const __m128d hb2 = _mm256_extractf128_pd(b2, 1);
-        __m128d hs0 = _mm256_extractf128_pd(s0, 1), hs1 = _mm256_extractf128_pd(s1, 1);
-        const __m128d hx = _mm_cvtps_pd(f);
-        const __m128d hw = _mm_sub_pd(_mm_sub_pd(hx, _mm_mul_pd(ha1, hs0)), _mm_mul_pd(ha2, hs1));
-        const __m128d hy = _mm_add_pd(_mm_add_pd(_mm_mul_pd(hb0, hw), _mm_mul_pd(hb1, hs0)), _mm_mul_pd(hb2, hs1));
-        hs1 = hs0;
-        hs0 = hw;
-        const __m128 yo = _mm_cvtpd_ps(hy);
-        _mm_store_ss(l + n - 1, yo);
-        _mm_store_ss(r + n - 1, _mm_shuffle_ps(yo, yo, 1));
-        s0 = _mm256_insertf128_pd(s0, hs0, 1);
-        s1 = _mm256_insertf128_pd(s1, hs1, 1);
+        const __m128 in = _mm_unpacklo_ps(_mm_load_ss(l + j), _mm_load_ss(r + j));
+        const __m256d x4 = _mm256_cvtps_pd(_mm_movelh_ps(in, f));
+        const __m256d w = _mm256_sub_pd(_mm256_sub_pd(x4, _mm256_mul_pd(a1, s0)), _mm256_mul_pd(a2, s1));
+        const __m256d y =
+            _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(b0, w), _mm256_mul_pd(b1, s0)), _mm256_mul_pd(b2, s1));
+        s1 = s0;
+        s0 = w;
+        f = _mm256_cvtpd_ps(y);
+        // Lanes 2 and 3: frame j - 1's output.
+        _mm_store_ss(l + j - 1, _mm_movehl_ps(f, f));
+        _mm_store_ss(r + j - 1, _mm_shuffle_ps(f, f, 3));
     }
-    const __m128d l0 = _mm256_castpd256_pd128(s0), l1 = _mm256_castpd256_pd128(s1);
-    const __m128d h0 = _mm256_extractf128_pd(s0, 1), h1 = _mm256_extractf128_pd(s1, 1);
-    _mm_storel_pd(lo->stateA + 0, l0);
-    _mm_storeh_pd(lo->stateA + 2, l0);
-    _mm_storel_pd(lo->stateA + 1, l1);
-    _mm_storeh_pd(lo->stateA + 3, l1);
-    _mm_storel_pd(hi->stateA + 0, h0);
-    _mm_storeh_pd(hi->stateA + 2, h0);
-    _mm_storel_pd(hi->stateA + 1, h1);
-    _mm_storeh_pd(hi->stateA + 3, h1);
+    // The last frame's high shelf alone.
+    ls0 = _mm256_castpd256_pd128(s0);
+    ls1 = _mm256_castpd256_pd128(s1);
+    hs0 = _mm256_extractf128_pd(s0, 1);
+    hs1 = _mm256_extractf128_pd(s1, 1);
+    const __m128 y = _mm_cvtpd_ps(SectionStep(Broadcast(d), _mm_cvtps_pd(f), hs0, hs1));
+    _mm_store_ss(l + n - 1, y);
+    _mm_store_ss(r + n - 1, _mm_shuffle_ps(y, y, 1));
+    StoreStates(lo->stateA, ls0, ls1);
+    StoreStates(hi->stateA, hs0, hs1);
 }
 #endif
 #endif
