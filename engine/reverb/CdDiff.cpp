@@ -161,14 +161,15 @@ void CdDiff::Render(float** in, float** out, unsigned n)
         }
         if (groups > 0)
         {
-            float* pRightIn = r + ((i - 3 + rightIn) & kRingMask);
-            float* pRightTap1 = r + ((i - 3 + rightTap1) & kRingMask);
-            float* pRightTap2 = r + ((i - 3 + rightTap2) & kRingMask);
-            float* pLeftIn = r + ((i - 3 + leftIn) & kRingMask);
-            float* pLeftTap1 = r + ((i - 3 + leftTap1) & kRingMask);
-            float* pLeftTap2 = r + ((i - 3 + leftTap2) & kRingMask);
+            const int32_t qRightIn = (i - 3 + rightIn) & kRingMask;
+            const int32_t qRightTap1 = (i - 3 + rightTap1) & kRingMask;
+            const int32_t qRightTap2 = (i - 3 + rightTap2) & kRingMask;
+            const int32_t qLeftIn = (i - 3 + leftIn) & kRingMask;
+            const int32_t qLeftTap1 = (i - 3 + leftTap1) & kRingMask;
+            const int32_t qLeftTap2 = (i - 3 + leftTap2) & kRingMask;
             for (unsigned g = 0; g < groups; ++g)
             {
+                const int32_t d = -4 * (int32_t) g;  // each group's cells four below the last one's
                 // The right chain runs first over all four frames: the left chain's first
                 // stage stores on the positions where the right chain reads its second
                 // stage one frame earlier, so it may store only after those reads, and
@@ -178,16 +179,11 @@ void CdDiff::Render(float** in, float** out, unsigned n)
                 // keeps it in a register.)
                 const __m128 xr = Reverse(_mm_loadu_ps(inR + j));
                 const __m128 xl = Reverse(_mm_loadu_ps(inL + j));
-                const __m128 yr = ChainGroup(pRightIn, pRightTap1, pRightTap2, xr, gc1, gc2);
-                const __m128 yl = ChainGroup(pLeftIn, pLeftTap1, pLeftTap2, xl, gc1, gc2);
+                const __m128 yr =
+                    ChainGroup(r + (qRightIn + d), r + (qRightTap1 + d), r + (qRightTap2 + d), xr, gc1, gc2);
+                const __m128 yl = ChainGroup(r + (qLeftIn + d), r + (qLeftTap1 + d), r + (qLeftTap2 + d), xl, gc1, gc2);
                 _mm_storeu_ps(outR + j, Reverse(yr));
                 _mm_storeu_ps(outL + j, Reverse(yl));
-                pRightIn -= 4;
-                pRightTap1 -= 4;
-                pRightTap2 -= 4;
-                pLeftIn -= 4;
-                pLeftTap1 -= 4;
-                pLeftTap2 -= 4;
                 j += 4;
             }
             i = (i - 4 * (int32_t) groups) & kRingMask;

@@ -51,11 +51,11 @@ CALDRINE_FRAME_STEP void RunTapSums(const float* b, const ptrdiff_t* o, const fl
         gv[k] = _mm_set1_ps(g[k]);
     for (; t + 4 <= run; t += 4)
     {
-        const float* const c = b - (ptrdiff_t) t - 3;
+        const ptrdiff_t first = -(ptrdiff_t) t - 3;  // the group's lowest cell, from each tap
         __m128 s = _mm_setzero_ps();
 #pragma GCC unroll 16
         for (int k = 0; k < Taps; ++k)
-            s = _mm_add_ps(s, _mm_mul_ps(gv[k], _mm_loadu_ps(c + o[k])));
+            s = _mm_add_ps(s, _mm_mul_ps(gv[k], _mm_loadu_ps(b + (o[k] + first))));
         _mm_storeu_ps(out + t, _mm_shuffle_ps(s, s, _MM_SHUFFLE(0, 1, 2, 3)));
     }
 #endif
