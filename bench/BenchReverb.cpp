@@ -126,8 +126,9 @@ void BM_SilentTailVsDense(benchmark::State& state)
         }
         auto t1 = std::chrono::steady_clock::now();
         dense += std::chrono::duration<double>(t1 - t0).count();
-        // Let the 2.5 s tail die out completely (not timed), then time silence.
-        for (size_t k = 0; k < (size_t) (20.0f * rate) / block; ++k)
+        // Let the tail die out to exact zeros (not timed: the hall's lowest modes
+        // take minutes to get there), then time silence.
+        for (size_t k = 0; k < (size_t) (300.0f * rate) / block; ++k)
         {
             std::fill(l.begin(), l.end(), 0.0f);
             std::fill(r.begin(), r.end(), 0.0f);

@@ -22,6 +22,12 @@ void CopyFloats(float* dst, const float* src, unsigned n);
 // dst[c][j] += src[c][j] for each of the channels.
 void AddChannels(float* const* dst, const float* const* src, int channels, unsigned n);
 
+// Whether every one of the n floats is zero (of either sign).
+bool AllZero(const float* x, unsigned n);
+
+// The same over the first n frames of each of the channels.
+bool ChannelsZero(const float* const* x, int channels, unsigned n);
+
 // dst[c] = src[c] for each of the channels; a channel whose destination is its
 // source is left alone; overlapping ranges copy correctly.
 void CopyChannels(float* const* dst, const float* const* src, int channels, unsigned n);

@@ -6,6 +6,10 @@
 
 #include "dsp/Sse2.h"
 
+#if CALDRINE_AVX_COPIES
+#include <immintrin.h>
+#endif
+
 // Without SSE2 the plain loop alone runs.
 
 namespace
@@ -46,6 +50,40 @@ void PeakMeter::Free(PeakMeter* meter)
     free(meter);
 }
 
+#if CALDRINE_AVX_COPIES
+namespace
+{
+// The vector loop below in eight-float vectors, over the whole groups of sixteen
+// of the n floats; returns how many it took. Per lane the same rule.
+CALDRINE_AVX_TARGET unsigned MeterWide(float* x, unsigned n, float* peak)
+{
+    const __m256 absMask = _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff));
+    const __m256 floor = _mm256_set1_ps(kSilenceFloorFloat);
+    __m256 p0 = _mm256_set1_ps(*peak);
+    __m256 p1 = p0;
+    unsigned j = 0;
+    for (; j + 16 <= n; j += 16)
+    {
+        const __m256 v0 = _mm256_loadu_ps(x + j);
+        const __m256 v1 = _mm256_loadu_ps(x + j + 8);
+        const __m256 a0 = _mm256_and_ps(v0, absMask);
+        const __m256 a1 = _mm256_and_ps(v1, absMask);
+        p0 = _mm256_max_ps(a0, p0);
+        p1 = _mm256_max_ps(a1, p1);
+        _mm256_storeu_ps(x + j, _mm256_andnot_ps(_mm256_cmp_ps(a0, floor, _CMP_LT_OS), v0));
+        _mm256_storeu_ps(x + j + 8, _mm256_andnot_ps(_mm256_cmp_ps(a1, floor, _CMP_LT_OS), v1));
+    }
+    float lanes[16];
+    _mm256_storeu_ps(lanes, p0);
+    _mm256_storeu_ps(lanes + 8, p1);
+    for (float l : lanes)
+        if (l > *peak)
+            *peak = l;
+    return j;
+}
+}  // namespace
+#endif
+
 void UpdatePeakMeter(PeakMeter* meter, float* const* channels, unsigned n)
 {
     const int numChannels = meter->numChannels < kPeakMeterMaxChannels ? meter->numChannels : kPeakMeterMaxChannels;
@@ -54,8 +92,12 @@ void UpdatePeakMeter(PeakMeter* meter, float* const* channels, unsigned n)
         float* x = channels[c];
         float peak = meter->peak[c].load();
         unsigned j = 0;
+#if CALDRINE_AVX_COPIES
+        if (n >= 16 && AvxCopiesUsable())
+            j = MeterWide(x, n, &peak);
+#endif
 #if CALDRINE_SSE2
-        if (n >= 8)
+        if (n - j >= 8)
         {
             // Per lane the scalar rule below: max(a, p) is a only when a > p, so a
             // NaN never raises a peak; the lanes' peaks then combine the same way.

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "dsp/DspUtil.h"
 #include "dsp/Sse2.h"
 
 // Without SSE2 every frame runs on its own.
@@ -60,11 +61,35 @@ void CdDiff::Clear()
     // The write index keeps running; only the stored signal goes.
     if (ring != nullptr)
         std::memset(ring, 0, sizeof(float) * kRingSize);
+    quiet.Lose();
 }
 
-void CdDiff::ProcessSteady(float** in, float** out, unsigned n) { Render<false>(in, out, n); }
+void CdDiff::ProcessSteady(float** in, float** out, unsigned n)
+{
+    if (zeroInput && quiet.quiet)
+    {
+        // Zero input into a ring of zeros: every product and sum is zero, so the
+        // outputs are zeros and the ring stays as it is; only the index runs on.
+        std::memset(out[0], 0, sizeof(float) * n);
+        std::memset(out[1], 0, sizeof(float) * n);
+        writeIndex = (writeIndex - (int32_t) n) & kRingMask;
+        return;
+    }
+#if CALDRINE_AVX_COPIES
+    if (AvxCopiesUsable())
+        RenderSteadyAvx(in, out, n);
+    else
+#endif
+        Render<false>(in, out, n);
+    if (ring != nullptr)
+        quiet.AfterBlock(zeroInput, n, kRingSize, [this] { return AllZero(ring, kRingSize); });
+}
 
-void CdDiff::ProcessInterp(float** in, float** out, unsigned n) { Render<true>(in, out, n); }
+void CdDiff::ProcessInterp(float** in, float** out, unsigned n)
+{
+    quiet.Lose();
+    Render<true>(in, out, n);
+}
 
 #if CALDRINE_SSE2
 namespace
@@ -77,11 +102,9 @@ inline __m128 Reverse(__m128 v) { return _mm_shuffle_ps(v, v, _MM_SHUFFLE(0, 1, 
 // One chain for four frames: the same products and sums per frame as the scalar
 // code. Valid when both stage delays are at least four frames, so no frame of the
 // group reads what another frame of the group writes.
-inline __m128 ChainGroup(float* r, int32_t i, int32_t in, int32_t tap1, int32_t tap2, __m128 x, __m128 c1, __m128 c2)
+// pIn, pTap1, pTap2: the group's first (lowest) cell of each position.
+inline __m128 ChainGroup(float* pIn, float* pTap1, float* pTap2, __m128 x, __m128 c1, __m128 c2)
 {
-    float* pIn = r + ((i - 3 + in) & CdDiff::kRingMask);
-    float* pTap1 = r + ((i - 3 + tap1) & CdDiff::kRingMask);
-    float* pTap2 = r + ((i - 3 + tap2) & CdDiff::kRingMask);
     const __m128 s = _mm_loadu_ps(pTap1);
     const __m128 y1 = _mm_sub_ps(s, _mm_mul_ps(c1, x));
     _mm_storeu_ps(pIn, _mm_add_ps(x, _mm_mul_ps(c1, y1)));
@@ -125,25 +148,45 @@ void CdDiff::Render(float** in, float** out, unsigned n)
     for (unsigned j = 0; j < n;)
     {
 #if CALDRINE_SSE2
-        if (grouped && j + 4 <= n && ((i + rightIn) & kRingMask) >= 3 && ((i + rightTap1) & kRingMask) >= 3 &&
-            ((i + rightTap2) & kRingMask) >= 3 && ((i + leftIn) & kRingMask) >= 3 &&
-            ((i + leftTap1) & kRingMask) >= 3 && ((i + leftTap2) & kRingMask) >= 3)
+        // Groups before any of the six positions would wrap: a position at v
+        // (at least 3) lowers by four per group and holds (v - 3) / 4 + 1 of them.
+        unsigned groups = grouped ? (n - j) / 4 : 0;
+        const int32_t positions[6] = { rightIn, rightTap1, rightTap2, leftIn, leftTap1, leftTap2 };
+        for (int k = 0; k < 6 && groups > 0; ++k)
         {
-            // The right chain runs first over all four frames: the left chain's first
-            // stage stores on the positions where the right chain reads its second
-            // stage one frame earlier, so it may store only after those reads, and
-            // it then overwrites the right chain's last-stage stores as the frame by
-            // frame order does. (The plain input stored at a chain's first position
-            // is overwritten in the same frame and read by nothing else: the group
-            // keeps it in a register.)
-            const __m128 xr = Reverse(_mm_loadu_ps(inR + j));
-            const __m128 xl = Reverse(_mm_loadu_ps(inL + j));
-            const __m128 yr = ChainGroup(r, i, rightIn, rightTap1, rightTap2, xr, gc1, gc2);
-            const __m128 yl = ChainGroup(r, i, leftIn, leftTap1, leftTap2, xl, gc1, gc2);
-            _mm_storeu_ps(outR + j, Reverse(yr));
-            _mm_storeu_ps(outL + j, Reverse(yl));
-            i = (i - 4) & kRingMask;
-            j += 4;
+            const int32_t v = (i + positions[k]) & kRingMask;
+            const unsigned room = v >= 3 ? (unsigned) (v - 3) / 4 + 1 : 0;
+            if (room < groups)
+                groups = room;
+        }
+        if (groups > 0)
+        {
+            const int32_t qRightIn = (i - 3 + rightIn) & kRingMask;
+            const int32_t qRightTap1 = (i - 3 + rightTap1) & kRingMask;
+            const int32_t qRightTap2 = (i - 3 + rightTap2) & kRingMask;
+            const int32_t qLeftIn = (i - 3 + leftIn) & kRingMask;
+            const int32_t qLeftTap1 = (i - 3 + leftTap1) & kRingMask;
+            const int32_t qLeftTap2 = (i - 3 + leftTap2) & kRingMask;
+            for (unsigned g = 0; g < groups; ++g)
+            {
+                const int32_t d = -4 * (int32_t) g;  // each group's cells four below the last one's
+                // The right chain runs first over all four frames: the left chain's first
+                // stage stores on the positions where the right chain reads its second
+                // stage one frame earlier, so it may store only after those reads, and
+                // it then overwrites the right chain's last-stage stores as the frame by
+                // frame order does. (The plain input stored at a chain's first position
+                // is overwritten in the same frame and read by nothing else: the group
+                // keeps it in a register.)
+                const __m128 xr = Reverse(_mm_loadu_ps(inR + j));
+                const __m128 xl = Reverse(_mm_loadu_ps(inL + j));
+                const __m128 yr =
+                    ChainGroup(r + (qRightIn + d), r + (qRightTap1 + d), r + (qRightTap2 + d), xr, gc1, gc2);
+                const __m128 yl = ChainGroup(r + (qLeftIn + d), r + (qLeftTap1 + d), r + (qLeftTap2 + d), xl, gc1, gc2);
+                _mm_storeu_ps(outR + j, Reverse(yr));
+                _mm_storeu_ps(outL + j, Reverse(yl));
+                j += 4;
+            }
+            i = (i - 4 * (int32_t) groups) & kRingMask;
             continue;
         }
 #endif
@@ -185,3 +228,7 @@ void CdDiff::Render(float** in, float** out, unsigned n)
     }
     writeIndex = i;
 }
+
+#if CALDRINE_AVX_COPIES
+void CdDiff::RenderSteadyAvx(float** in, float** out, unsigned n) { Render<false>(in, out, n); }
+#endif

@@ -5,6 +5,8 @@
 // Lifecycle: the constructor allocates the ring; Clear, Reset and processing never
 // allocate, lock or log.
 #pragma once
+#include "dsp/QuietWatch.h"
+#include "dsp/Sse2.h"
 #include "framework/Fx.h"
 #include <cstdint>
 
@@ -34,8 +36,16 @@ public:
     int32_t leftTap1;
     int32_t leftTap2;
     FxParam diffusion;  // "Diffusion", 0..1
+    // Set by the owner before each Run: the block's input is all zero. With the
+    // ring known to hold only zeros the block is then skipped.
+    bool zeroInput = false;
+    QuietWatch quiet;
 
 private:
+    // Forced inline: the steady form also compiles into its AVX-encoded copy.
     template <bool Interp>
-    void Render(float** in, float** out, unsigned n);
+    inline __attribute__((always_inline)) void Render(float** in, float** out, unsigned n);
+#if CALDRINE_AVX_COPIES
+    CALDRINE_AVX_TARGET void RenderSteadyAvx(float** in, float** out, unsigned n);  // Render<false>, AVX-encoded
+#endif
 };

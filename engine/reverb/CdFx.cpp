@@ -12,6 +12,10 @@
 #include "dsp/GainRamp.h"
 #include "dsp/PeakMeter.h"
 #include "dsp/Sse2.h"
+
+#if CALDRINE_AVX_COPIES
+#include <immintrin.h>
+#endif
 #include "framework/ZtLog.h"
 #include "reverb/CdDiff.h"
 #include "reverb/CdLateClassFx.h"
@@ -47,6 +51,138 @@ void MixGains(float p, float* first, float* other)
 // section's of EqObjInterp::Process to the letter, frame by frame, so the result
 // is bit for bit the same, but the two sections' feedback chains overlap instead
 // of running one after the other.
+// Both shelves steady with all their states zero: zero input then gives zero
+// output and leaves the states zero, so the block need not run.
+bool InputDampingQuiet(const EqObjInterp* lo, const EqObjInterp* hi)
+{
+    const EqObjInterp* eqs[2] = { lo, hi };
+    for (const EqObjInterp* eq : eqs)
+    {
+        if (eq->remaining != 0 || eq->heldFlag != 0)
+            return false;
+        for (int i = 0; i < 2 * eq->numChannels; ++i)
+            if (eq->stateA[i] != 0.0)
+                return false;
+    }
+    return true;
+}
+
+#if CALDRINE_SSE2
+// One steady shelf section on two lanes, as EqObjInterp's steady section:
+// w = x - a1 s1 - a2 s2, y = b0 w + b1 s1 + b2 s2 in that order, then the state
+// (w1, w2) moves on.
+struct SectionLanes
+{
+    __m128d a1, a2, b0, b1, b2;
+};
+
+inline SectionLanes Broadcast(const EqCoeffs& c)
+{
+    return { _mm_set1_pd(c.a1), _mm_set1_pd(c.a2), _mm_set1_pd(c.b0), _mm_set1_pd(c.b1), _mm_set1_pd(c.b2) };
+}
+
+inline __attribute__((always_inline)) __m128d SectionStep(const SectionLanes& k, __m128d x, __m128d& s0, __m128d& s1)
+{
+    const __m128d w = _mm_sub_pd(_mm_sub_pd(x, _mm_mul_pd(k.a1, s0)), _mm_mul_pd(k.a2, s1));
+    const __m128d y = _mm_add_pd(_mm_add_pd(_mm_mul_pd(k.b0, w), _mm_mul_pd(k.b1, s0)), _mm_mul_pd(k.b2, s1));
+    s1 = s0;
+    s0 = w;
+    return y;
+}
+
+// A section's state per channel in stateA: (w1, w2) left, then right; lane 0 left.
+inline void LoadStates(const double* st, __m128d* s0, __m128d* s1)
+{
+    *s0 = _mm_set_pd(st[2], st[0]);
+    *s1 = _mm_set_pd(st[3], st[1]);
+}
+
+inline void StoreStates(double* st, __m128d s0, __m128d s1)
+{
+    _mm_storel_pd(st + 0, s0);
+    _mm_storeh_pd(st + 2, s0);
+    _mm_storel_pd(st + 1, s1);
+    _mm_storeh_pd(st + 3, s1);
+}
+
+// The steady loop of both shelves.
+inline __attribute__((always_inline)) void RunSteadyInputDamping(EqObjInterp* lo, EqObjInterp* hi, float** out,
+                                                                 unsigned n)
+{
+    const SectionLanes lk = Broadcast(lo->coeffs), hk = Broadcast(hi->coeffs);
+    __m128d ls0, ls1, hs0, hs1;
+    LoadStates(lo->stateA, &ls0, &ls1);
+    LoadStates(hi->stateA, &hs0, &hs1);
+    float* l = out[0];
+    float* r = out[1];
+    for (unsigned j = 0; j < n; ++j)
+    {
+        const __m128d x = _mm_set_pd((double) r[j], (double) l[j]);
+        const __m128d ly = SectionStep(lk, x, ls0, ls1);
+        // The low shelf's output is rounded to float before the high shelf
+        // takes it, as between two calls.
+        const __m128 y = _mm_cvtpd_ps(SectionStep(hk, _mm_cvtps_pd(_mm_cvtpd_ps(ly)), hs0, hs1));
+        _mm_store_ss(l + j, y);
+        _mm_store_ss(r + j, _mm_shuffle_ps(y, y, 1));
+    }
+    StoreStates(lo->stateA, ls0, ls1);
+    StoreStates(hi->stateA, hs0, hs1);
+}
+
+#if CALDRINE_AVX_COPIES
+// The same two sections in four double lanes, one frame apart: lanes 0 and 1 run
+// the low shelf on frame j (left, right) while lanes 2 and 3 run the high shelf
+// on frame j - 1, whose input, the low shelf's output rounded to float, the
+// previous step left. Per lane the steady section's operations in their order;
+// the first frame's low shelf and the last frame's high shelf run alone.
+CALDRINE_AVX_TARGET void RunSteadyInputDampingAvx(EqObjInterp* lo, EqObjInterp* hi, float** out, unsigned n)
+{
+    if (n == 0)
+        return;
+    const EqCoeffs& c = lo->coeffs;
+    const EqCoeffs& d = hi->coeffs;
+    const __m256d a1 = _mm256_set_pd(d.a1, d.a1, c.a1, c.a1), a2 = _mm256_set_pd(d.a2, d.a2, c.a2, c.a2);
+    const __m256d b0 = _mm256_set_pd(d.b0, d.b0, c.b0, c.b0), b1 = _mm256_set_pd(d.b1, d.b1, c.b1, c.b1);
+    const __m256d b2 = _mm256_set_pd(d.b2, d.b2, c.b2, c.b2);
+    __m128d ls0, ls1, hs0, hs1;
+    LoadStates(lo->stateA, &ls0, &ls1);
+    LoadStates(hi->stateA, &hs0, &hs1);
+    float* l = out[0];
+    float* r = out[1];
+
+    // Frame 0's low shelf alone; f: its output as floats in lanes 0 and 1, the
+    // next high input.
+    __m128 f = _mm_cvtpd_ps(SectionStep(Broadcast(c), _mm_set_pd((double) r[0], (double) l[0]), ls0, ls1));
+    __m256d s0 = _mm256_insertf128_pd(_mm256_castpd128_pd256(ls0), hs0, 1);
+    __m256d s1 = _mm256_insertf128_pd(_mm256_castpd128_pd256(ls1), hs1, 1);
+    for (unsigned j = 1; j < n; ++j)
+    {
+        const __m128 in = _mm_unpacklo_ps(_mm_load_ss(l + j), _mm_load_ss(r + j));
+        const __m256d x4 = _mm256_cvtps_pd(_mm_movelh_ps(in, f));
+        const __m256d w = _mm256_sub_pd(_mm256_sub_pd(x4, _mm256_mul_pd(a1, s0)), _mm256_mul_pd(a2, s1));
+        const __m256d y =
+            _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(b0, w), _mm256_mul_pd(b1, s0)), _mm256_mul_pd(b2, s1));
+        s1 = s0;
+        s0 = w;
+        f = _mm256_cvtpd_ps(y);
+        // Lanes 2 and 3: frame j - 1's output.
+        _mm_store_ss(l + j - 1, _mm_movehl_ps(f, f));
+        _mm_store_ss(r + j - 1, _mm_shuffle_ps(f, f, 3));
+    }
+    // The last frame's high shelf alone.
+    ls0 = _mm256_castpd256_pd128(s0);
+    ls1 = _mm256_castpd256_pd128(s1);
+    hs0 = _mm256_extractf128_pd(s0, 1);
+    hs1 = _mm256_extractf128_pd(s1, 1);
+    const __m128 y = _mm_cvtpd_ps(SectionStep(Broadcast(d), _mm_cvtps_pd(f), hs0, hs1));
+    _mm_store_ss(l + n - 1, y);
+    _mm_store_ss(r + n - 1, _mm_shuffle_ps(y, y, 1));
+    StoreStates(lo->stateA, ls0, ls1);
+    StoreStates(hi->stateA, hs0, hs1);
+}
+#endif
+#endif
+
 void RunInputDamping(EqObjInterp* lo, EqObjInterp* hi, float** out, unsigned n)
 {
 #if CALDRINE_SSE2
@@ -54,45 +190,14 @@ void RunInputDamping(EqObjInterp* lo, EqObjInterp* hi, float** out, unsigned n)
                         lo->numChannels == 2 && hi->numChannels == 2;
     if (steady)
     {
-        const EqCoeffs& c = lo->coeffs;
-        const EqCoeffs& d = hi->coeffs;
-        const __m128d la1 = _mm_set1_pd(c.a1), la2 = _mm_set1_pd(c.a2);
-        const __m128d lb0 = _mm_set1_pd(c.b0), lb1 = _mm_set1_pd(c.b1), lb2 = _mm_set1_pd(c.b2);
-        const __m128d ha1 = _mm_set1_pd(d.a1), ha2 = _mm_set1_pd(d.a2);
-        const __m128d hb0 = _mm_set1_pd(d.b0), hb1 = _mm_set1_pd(d.b1), hb2 = _mm_set1_pd(d.b2);
-        // Lane 0 left, lane 1 right; state (w1, w2) per channel in stateA.
-        __m128d ls0 = _mm_set_pd(lo->stateA[2], lo->stateA[0]);
-        __m128d ls1 = _mm_set_pd(lo->stateA[3], lo->stateA[1]);
-        __m128d hs0 = _mm_set_pd(hi->stateA[2], hi->stateA[0]);
-        __m128d hs1 = _mm_set_pd(hi->stateA[3], hi->stateA[1]);
-        float* l = out[0];
-        float* r = out[1];
-        for (unsigned j = 0; j < n; ++j)
+#if CALDRINE_AVX_COPIES
+        if (AvxCopiesUsable())
         {
-            const __m128d x = _mm_set_pd((double) r[j], (double) l[j]);
-            const __m128d lw = _mm_sub_pd(_mm_sub_pd(x, _mm_mul_pd(la1, ls0)), _mm_mul_pd(la2, ls1));
-            const __m128d ly = _mm_add_pd(_mm_add_pd(_mm_mul_pd(lb0, lw), _mm_mul_pd(lb1, ls0)), _mm_mul_pd(lb2, ls1));
-            ls1 = ls0;
-            ls0 = lw;
-            // The low shelf's output is rounded to float before the high shelf
-            // takes it, as between two calls.
-            const __m128d hx = _mm_cvtps_pd(_mm_cvtpd_ps(ly));
-            const __m128d hw = _mm_sub_pd(_mm_sub_pd(hx, _mm_mul_pd(ha1, hs0)), _mm_mul_pd(ha2, hs1));
-            const __m128d hy = _mm_add_pd(_mm_add_pd(_mm_mul_pd(hb0, hw), _mm_mul_pd(hb1, hs0)), _mm_mul_pd(hb2, hs1));
-            hs1 = hs0;
-            hs0 = hw;
-            const __m128 y = _mm_cvtpd_ps(hy);
-            _mm_store_ss(l + j, y);
-            _mm_store_ss(r + j, _mm_shuffle_ps(y, y, 1));
+            RunSteadyInputDampingAvx(lo, hi, out, n);
+            return;
         }
-        _mm_storel_pd(lo->stateA + 0, ls0);
-        _mm_storeh_pd(lo->stateA + 2, ls0);
-        _mm_storel_pd(lo->stateA + 1, ls1);
-        _mm_storeh_pd(lo->stateA + 3, ls1);
-        _mm_storel_pd(hi->stateA + 0, hs0);
-        _mm_storeh_pd(hi->stateA + 2, hs0);
-        _mm_storel_pd(hi->stateA + 1, hs1);
-        _mm_storeh_pd(hi->stateA + 3, hs1);
+#endif
+        RunSteadyInputDamping(lo, hi, out, n);
         return;
     }
 #endif
@@ -383,20 +488,119 @@ void CdFx::ApplyEnvEnable(InterpFx* base)
 // Dry delay from out into work 2/3, then the wet path in place on out: wet delay,
 // input damping, early part (into work 0/1, diffused) side by side with the late
 // reverb, summed into out.
-void CdFx::RunWetPath(float** out, unsigned n)
+void CdFx::RunWetPath(float** out, unsigned n, bool gainsLater)
 {
     float* dry[2] = { work[2], work[3] };
     float* earlyBuf[2] = { work[0], work[1] };
     DelayLineSet::Process(dryDelay, out, dry, n);
     DelayLineSet::Process(wetDelay, out, out, n);
-    RunInputDamping(lowShelf, highShelf, out, n);
-    ProcessEarlyReflections(early, out, earlyBuf, (int) n);
+    // Long after the input fell silent every state of the wet path is exactly
+    // zero; each part then skips the block (see QuietWatch) while its indices run
+    // on. zero: the input damping's output is all zero (it is its input).
+    const bool zero = skipSilence && ChannelsZero(out, 2, n) && InputDampingQuiet(lowShelf, highShelf);
+    bool earlyZero = false;
+    if (zero)
+        earlyZero = ProcessZeroEarlyReflections(early, out, earlyBuf, (int) n);
+    else
+    {
+        RunInputDamping(lowShelf, highShelf, out, n);
+        ProcessEarlyReflections(early, out, earlyBuf, (int) n);
+    }
+    diffuser->zeroInput = earlyZero;
     diffuser->Run(earlyBuf, earlyBuf, n);
-    GainRamp::Process(earlyGain, earlyBuf, earlyBuf, n);
+    if (!gainsLater)
+        GainRamp::Process(earlyGain, earlyBuf, earlyBuf, n);
+    late->zeroInput = zero;
     late->Run(out, out, n);
+    if (gainsLater)
+        return;
     GainRamp::Process(lateGain, out, out, n);
     AddChannels(out, earlyBuf, 2, n);
 }
+
+namespace
+{
+bool SteadyStereo(const GainRamp* r) { return r->remaining == 0 && r->numChannels == 2; }
+
+// The steady gains and sums from the late signal to the output in one pass, per
+// sample the products and sums of the passes it replaces in their order:
+// ((late x lateGain + early x earlyGain) x wetGain + dry x dryGain) x outputGain.
+// out holds the late signal and receives the output.
+struct SteadyMix
+{
+    float early, late, wet, dry, output;
+};
+
+inline __attribute__((always_inline)) void MixSteadyIn(float* const* out, float* const* early, float* const* dry,
+                                                       const SteadyMix& g, unsigned n)
+{
+    for (int c = 0; c < 2; ++c)
+    {
+        float* o = out[c];
+        const float* e = early[c];
+        const float* d = dry[c];
+        unsigned j = 0;
+#if CALDRINE_SSE2
+        const __m128 eg = _mm_set1_ps(g.early), lg = _mm_set1_ps(g.late), wg = _mm_set1_ps(g.wet);
+        const __m128 dg = _mm_set1_ps(g.dry), og = _mm_set1_ps(g.output);
+        for (; j + 4 <= n; j += 4)
+        {
+            const __m128 wet = _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(o + j), lg), _mm_mul_ps(_mm_loadu_ps(e + j), eg));
+            const __m128 mix = _mm_add_ps(_mm_mul_ps(wet, wg), _mm_mul_ps(_mm_loadu_ps(d + j), dg));
+            _mm_storeu_ps(o + j, _mm_mul_ps(mix, og));
+        }
+#endif
+        for (; j < n; ++j)
+        {
+            const float wet = o[j] * g.late + e[j] * g.early;
+            o[j] = (wet * g.wet + d[j] * g.dry) * g.output;
+        }
+    }
+}
+
+#if CALDRINE_AVX_COPIES
+// The same in eight-float vectors, the rest of each channel as above.
+CALDRINE_AVX_TARGET void MixSteadyAvx(float* const* out, float* const* early, float* const* dry, const SteadyMix& g,
+                                      unsigned n)
+{
+    const unsigned wide = n & ~7u;
+    const __m256 eg = _mm256_set1_ps(g.early), lg = _mm256_set1_ps(g.late), wg = _mm256_set1_ps(g.wet);
+    const __m256 dg = _mm256_set1_ps(g.dry), og = _mm256_set1_ps(g.output);
+    for (int c = 0; c < 2; ++c)
+    {
+        float* o = out[c];
+        const float* e = early[c];
+        const float* d = dry[c];
+        for (unsigned j = 0; j < wide; j += 8)
+        {
+            const __m256 wet =
+                _mm256_add_ps(_mm256_mul_ps(_mm256_loadu_ps(o + j), lg), _mm256_mul_ps(_mm256_loadu_ps(e + j), eg));
+            const __m256 mix = _mm256_add_ps(_mm256_mul_ps(wet, wg), _mm256_mul_ps(_mm256_loadu_ps(d + j), dg));
+            _mm256_storeu_ps(o + j, _mm256_mul_ps(mix, og));
+        }
+    }
+    if (wide < n)
+    {
+        float* restOut[2] = { out[0] + wide, out[1] + wide };
+        float* restEarly[2] = { early[0] + wide, early[1] + wide };
+        float* restDry[2] = { dry[0] + wide, dry[1] + wide };
+        MixSteadyIn(restOut, restEarly, restDry, g, n - wide);
+    }
+}
+#endif
+
+void MixSteady(float* const* out, float* const* early, float* const* dry, const SteadyMix& g, unsigned n)
+{
+#if CALDRINE_AVX_COPIES
+    if (AvxCopiesUsable())
+    {
+        MixSteadyAvx(out, early, dry, g, n);
+        return;
+    }
+#endif
+    MixSteadyIn(out, early, dry, g, n);
+}
+}  // namespace
 
 // out = in with every NaN or infinite sample as 0 (in may be out). One such
 // sample from the host would otherwise stay in the delay lines and the late
@@ -440,7 +644,17 @@ void CdFx::ProcessSteady(float** in, float** out, unsigned n)
     CopyFiniteInput(out, in, n);
     if (envelopeOn)
         ProcessEnvelopeFollower(envelope, out, work[6], (int) n);
-    RunWetPath(out, n);
+    const bool fused = !envelopeOn && SteadyStereo(earlyGain) && SteadyStereo(lateGain) && SteadyStereo(wetGain) &&
+                       SteadyStereo(dryGain) && SteadyStereo(outputGain);
+    RunWetPath(out, n, fused);
+    if (fused)
+    {
+        float* early[2] = { work[0], work[1] };
+        MixSteady(out, early, dry, { earlyGain->gain, lateGain->gain, wetGain->gain, dryGain->gain, outputGain->gain },
+                  n);
+        UpdatePeakMeter(meter, out, n);
+        return;
+    }
 
     if (envelopeOn)
         MultiplyByGain(out, work[6], n);
@@ -466,7 +680,7 @@ void CdFx::ProcessInterp(float** in, float** out, unsigned n)
         GainRamp::Process(effectRamp, out, out, n);
     ProcessEnvelopeFollower(envelope, out, work[6], (int) n);
 
-    RunWetPath(out, n);
+    RunWetPath(out, n, false);
 
     // Gated and ungated wet signal, weighed by the envelope crossfade.
     GainRamp::Process(envOffRamp, out, ungated, n);

@@ -78,6 +78,9 @@ public:
     GainRamp* envOnRamp = nullptr;   // share of the gated wet signal
     GainRamp* envOffRamp = nullptr;  // share of the ungated wet signal
     int32_t workLength = kWorkFrames;
+    // Blocks whose wet path holds only exact zeros are skipped (same output);
+    // tests turn it off to compare against every block computed.
+    bool skipSilence = true;
     // 0,1 early part (later the ungated wet signal); 2,3 dry path; 4,5 bypass
     // share; 6 envelope gain.
     float* work[kNumWorkBuffers] = {};
@@ -103,5 +106,8 @@ public:
     FxParam pDiffusion;
 
 private:
-    void RunWetPath(float** out, unsigned n);
+    // gainsLater: the early and late gains and their sum are left to the
+    // caller's fused pass (see MixSteady in CdFx.cpp); early then holds the
+    // ungained early signal in work[0], work[1].
+    void RunWetPath(float** out, unsigned n, bool gainsLater);
 };

@@ -84,6 +84,7 @@ CdHall<N>::CdHall(float rate, float* sharedBuffer)
     memcpy(ring2, layout.ring2, sizeof(ring2));
     memcpy(tapRight, layout.tapRight, sizeof(tapRight));
     memcpy(tapLeft, layout.tapLeft, sizeof(tapLeft));
+    UpdateTapRoom();
     for (int k = 0; k < 5; ++k)
         tapGain[k] = { kHallTapGains[k], kHallTapGains[k], 0.0f };
 
@@ -210,9 +211,25 @@ void CdHall<N>::CellPositions(int32_t* pos) const
     }
 }
 
+// The cells a steady frame writes: both rings' boundaries 0..9 and their
+// modulation targets.
 template <int32_t N>
-template <bool Interp>
-void CdHall<N>::Render(float** in, float** out, unsigned n)
+void CdHall<N>::UpdateTapRoom()
+{
+    int32_t written[22];
+    for (int k = 0; k < 10; ++k)
+    {
+        written[k] = ring1[k];
+        written[11 + k] = ring2[k];
+    }
+    written[10] = ring1[11];  // the modulation targets
+    written[21] = ring2[12];
+    tapRoom = Core::TapRoom(written, 22, tapLeft, 5, Core::TapRoom(written, 22, tapRight, 5, N));
+}
+
+template <int32_t N>
+template <bool Interp, bool TapsAfterRun>
+CALDRINE_FRAME_STEP void CdHall<N>::RenderFrames(float** in, float** out, unsigned n)
 {
     const float* inL = in[0];
     const float* inR = in[1];
@@ -264,26 +281,80 @@ void CdHall<N>::Render(float** in, float** out, unsigned n)
             RunHallRing<Interp>(b, off + kR2, off[kR2ModA], off[kR2ModB], off[kR2Target], g2, f2, k, mix);
         }
 
-        float r = HallTapSum(b, off + kTapR, k);
-        float l = HallTapSum(b, off + kTapL, k);
-        if constexpr (Interp)
+        if constexpr (!TapsAfterRun)
         {
-            // During a resize the old tap positions fade out under the new ones.
-            for (int t = 0; t < 5; ++t)
-                r += oldTapGain[t].current * b[off[kOldTapR + t]];
-            for (int t = 0; t < 5; ++t)
-                l += oldTapGain[t].current * b[off[kOldTapL + t]];
+            float r = HallTapSum(b, off + kTapR, k);
+            float l = HallTapSum(b, off + kTapL, k);
+            if constexpr (Interp)
+            {
+                // During a resize the old tap positions fade out under the new ones.
+                for (int t = 0; t < 5; ++t)
+                    r += oldTapGain[t].current * b[off[kOldTapR + t]];
+                for (int t = 0; t < 5; ++t)
+                    l += oldTapGain[t].current * b[off[kOldTapL + t]];
+            }
+            outR[i] = r;
+            outL[i] = l;
         }
-        outR[i] = r;
-        outL[i] = l;
-
         if constexpr (Interp)
             this->StepShelves();
     };
-    this->template RunFrames<kHallCells>(pos, cells, n, frame);
+    static_assert(!(Interp && TapsAfterRun), "the gains move every frame while interpolating");
+    if constexpr (!TapsAfterRun)
+        this->template RunFrames<kHallCells>(pos, cells, n, frame);
+    else
+    {
+        // Steady gains: the taps of a whole run at once, after it.
+        const float tg[5] = { k.t0, k.t1, k.t2, k.t3, k.t4 };
+        const auto taps = [&](const float* base, const ptrdiff_t* off, unsigned j, unsigned run) CALDRINE_FRAME_LAMBDA {
+            RunTapSums<5>(base, off + kTapR, tg, outR + j, run);
+            RunTapSums<5>(base, off + kTapL, tg, outL + j, run);
+        };
+        this->template RunFrames<kHallCells>(pos, cells, n, (unsigned) tapRoom, frame, taps);
+    }
     if constexpr (!Interp)
         this->KeepSteadyShelves(shelves);
 }
+
+// Summing the taps after each run pays only for runs of some length: each run
+// recomputes all the frame's cell offsets.
+constexpr int32_t kMinTapRun = 32;
+
+template <int32_t N>
+CALDRINE_FRAME_STEP void CdHall<N>::RenderSteady(float** in, float** out, unsigned n)
+{
+    if (tapRoom >= kMinTapRun)
+        RenderFrames<false, true>(in, out, n);
+    else
+        RenderFrames<false, false>(in, out, n);
+}
+
+template <int32_t N>
+template <bool Interp>
+void CdHall<N>::Render(float** in, float** out, unsigned n)
+{
+    if constexpr (Interp)
+        RenderFrames<true, false>(in, out, n);
+    else
+    {
+#if CALDRINE_AVX_COPIES
+        if (AvxCopiesUsable())
+        {
+            RenderSteadyAvx(in, out, n);
+            return;
+        }
+#endif
+        RenderSteady(in, out, n);
+    }
+}
+
+#if CALDRINE_AVX_COPIES
+template <int32_t N>
+void CdHall<N>::RenderSteadyAvx(float** in, float** out, unsigned n)
+{
+    RenderSteady(in, out, n);
+}
+#endif
 
 // ---- change callbacks
 
@@ -412,6 +483,7 @@ void CdHall<N>::CrossfadeTaps(InterpFx* owner)
     ComputeHallLayout(fx->sampleRate, fx->pScale.value, &layout);
     memcpy(fx->tapRight, layout.tapRight, sizeof(fx->tapRight));
     memcpy(fx->tapLeft, layout.tapLeft, sizeof(fx->tapLeft));
+    fx->UpdateTapRoom();
     fx->StartInterp();
 }
 
@@ -423,6 +495,7 @@ void CdHall<N>::MoveRings(InterpFx* owner)
     ComputeHallLayout(fx->sampleRate, fx->pScale.value, &layout);
     memcpy(fx->ring1, layout.ring1, sizeof(fx->ring1));
     memcpy(fx->ring2, layout.ring2, sizeof(fx->ring2));
+    fx->UpdateTapRoom();
 }
 
 template <int32_t N>
@@ -444,3 +517,9 @@ void CdHall<N>::RestoreRings(InterpFx* owner)
 
 template class CdHall<65536>;
 template class CdHall<262144>;
+// The skeleton's entry points are compiled wherever a core is made, so both forms
+// of Render are kept here for them even where this file inlines its own calls.
+template void CdHall<65536>::Render<false>(float**, float**, unsigned);
+template void CdHall<65536>::Render<true>(float**, float**, unsigned);
+template void CdHall<262144>::Render<false>(float**, float**, unsigned);
+template void CdHall<262144>::Render<true>(float**, float**, unsigned);

@@ -10,6 +10,7 @@
 #pragma once
 #include <cstdint>
 
+#include "dsp/Sse2.h"
 #include "reverb/CdLateCore.h"
 
 // Positions of the hall for one sample rate and scale, relative to the write index.
@@ -67,6 +68,9 @@ public:
     int32_t tapLeft[5];
     InterpValue tapGain[5];
     InterpValue k1 = {}, k2 = {}, n1o = {}, n1i = {}, n2o = {}, n2m = {}, n2i = {};
+    // Frames a steady run may last before a ring writes over a cell a tap has
+    // still to read (see TapRoom): the taps are summed after each run.
+    int32_t tapRoom = 1;
     int32_t oldTapRight[5] = {};
     int32_t oldTapLeft[5] = {};
     InterpValue oldTapGain[5] = {};
@@ -93,9 +97,20 @@ private:
                  tapGain[2].current, tapGain[3].current, tapGain[4].current };
     }
     void CellPositions(int32_t* pos) const;
+    void UpdateTapRoom();
 
+    // A block's frames. The steady form runs its AVX-encoded copy where the
+    // processor has one (the same bits, see Sse2.h).
     template <bool Interp>
     void Render(float** in, float** out, unsigned n);
+    // TapsAfterRun (steady only): the taps summed after each run rather than in
+    // each frame; chosen when the room allows runs long enough to pay for it.
+    template <bool Interp, bool TapsAfterRun>
+    void RenderFrames(float** in, float** out, unsigned n);
+    CALDRINE_FRAME_STEP void RenderSteady(float** in, float** out, unsigned n);
+#if CALDRINE_AVX_COPIES
+    CALDRINE_AVX_TARGET void RenderSteadyAvx(float** in, float** out, unsigned n);
+#endif
 
     static void OnSize(FxParam* p, Fx* owner);
     static void OnScale(FxParam* p, Fx* owner);

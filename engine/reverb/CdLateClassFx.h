@@ -10,6 +10,7 @@
 
 #include "dsp/BreakpointTable.h"
 #include "dsp/EqObjInterp.h"
+#include "dsp/QuietWatch.h"
 #include "framework/Fx.h"
 #include "reverb/DampSpec.h"
 #include "reverb/LateShelves.h"
@@ -174,6 +175,10 @@ public:
     EqCoeffs highCur = { 1.0, 0.0, 0.0, 0.0, 0.0 };
     EqCoeffs highTarget = { 1.0, 0.0, 0.0, 0.0, 0.0 };
     EqCoeffs highInc = { 0.0, 0.0, 0.0, 0.0, 0.0 };
+    // Set by the late reverb before each Run: the block's input is all zero. With
+    // the tank and the crossings known to hold only zeros the block is skipped.
+    bool zeroInput = false;
+    QuietWatch quiet;
     // Set until the concrete core has registered every parameter: before that a
     // size change must not look up the loop gain (its records are not there yet).
     bool constructing = true;

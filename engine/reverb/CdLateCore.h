@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "dsp/DspUtil.h"
 #include "dsp/Sse2.h"
 #include "framework/ZtLog.h"
 #include "reverb/CdLateClassFx.h"
@@ -42,17 +43,31 @@ public:
         if (buffer != nullptr)
             memset(buffer, 0, sizeof(float) * (size_t) N);
         ClearCrossings();
+        quiet.Lose();
     }
 
     void ProcessInterp(float** in, float** out, unsigned n) override
     {
+        quiet.Lose();
         if (!SilentWithoutTank(out, n))
             static_cast<Core*>(this)->template Render<true>(in, out, n);
     }
     void ProcessSteady(float** in, float** out, unsigned n) override
     {
-        if (!SilentWithoutTank(out, n))
-            static_cast<Core*>(this)->template Render<false>(in, out, n);
+        if (SilentWithoutTank(out, n))
+            return;
+        if (zeroInput && quiet.quiet)
+        {
+            // Zero input into a tank of zeros on steady coefficients: every cell
+            // it would store and every output is zero. Only the write index runs
+            // on (the oscillators advance between control blocks as ever).
+            memset(out[0], 0, sizeof(float) * n);
+            memset(out[1], 0, sizeof(float) * n);
+            writeIndex = (writeIndex - (int32_t) n) & kMask;
+            return;
+        }
+        static_cast<Core*>(this)->template Render<false>(in, out, n);
+        quiet.AfterBlock(zeroInput, n, (uint32_t) N, [this] { return TankZero(); });
     }
 
     // Both cores scale their tank by the size value itself and add no output gain.
@@ -80,6 +95,33 @@ protected:
             if (buffer == nullptr && LogLevel >= kLogError)
                 LogError(name, "cannot allocate the delay buffer (%d floats)", (int) N);
         }
+    }
+
+    // Every cell of the ring and every crossing state is zero.
+    bool TankZero() const
+    {
+        const double* states[4] = { lowState1, lowState2, highState1, highState2 };
+        for (const double* s : states)
+            if (s[0] != 0.0 || s[1] != 0.0)
+                return false;
+        return AllZero(buffer, (unsigned) N);
+    }
+
+    // Frames a steady run may last before a ring writes over a cell a tap has
+    // still to read: cell q written in frame t' is the cell tap p reads in frame
+    // t when q - t' = p - t, so a later frame of the run (t' - t in 1 .. run - 1)
+    // overwrites a tapped cell only for a written position less than a run above
+    // the tap (modulo the buffer). At least 1; room, the bound so far, lowered.
+    static int32_t TapRoom(const int32_t* written, int writtenCount, const int32_t* taps, int tapCount, int32_t room)
+    {
+        for (int t = 0; t < tapCount; ++t)
+            for (int w = 0; w < writtenCount; ++w)
+            {
+                const int32_t d = (written[w] - taps[t]) & kMask;
+                if (d > 0 && d < room)
+                    room = d;
+            }
+        return room;
     }
 
     // Without its tank the core stays silent rather than touching memory it does
@@ -160,18 +202,32 @@ protected:
     // frame needs neither a mask nor a branch. frame(b, off, i) runs frame i of
     // the block with cell k at b[off[k]]; pos holds the first cells positions
     // relative to the write index, which moves on by one per frame.
+    //
+    // The form with runDone also ends a run after at most maxRun frames and then
+    // calls runDone(base, off, j, run) for the run of frames j .. j + run - 1
+    // just computed (frame t's cells at base[off[k] - t]): a step that reads
+    // cells no later frame of a run of maxRun overwrites can run there, over
+    // the whole run at once.
     template <int MaxCells, class Frame>
     CALDRINE_FRAME_STEP void RunFrames(const int32_t* pos, int cells, unsigned n, Frame&& frame)
+    {
+        RunFrames<MaxCells>(pos, cells, n, n, frame, [](const float*, const ptrdiff_t*, unsigned, unsigned) {});
+    }
+    template <int MaxCells, class Frame, class RunDone>
+    CALDRINE_FRAME_STEP void RunFrames(const int32_t* pos, int cells, unsigned n, unsigned maxRun, Frame&& frame,
+                                       RunDone&& runDone)
     {
         int32_t w = writeIndex;
         unsigned j = 0;
         while (j < n)
         {
             ptrdiff_t off[MaxCells];
-            const unsigned run = LateRingRun<kMask>(w, pos, cells, off, n - j);
+            const unsigned left = n - j < maxRun ? n - j : maxRun;
+            const unsigned run = LateRingRun<kMask>(w, pos, cells, off, left);
             float* const base = buffer + w;
             for (unsigned t = 0; t < run; ++t)
                 frame(base - t, off, j + t);
+            runDone(base, off, j, run);
             j += run;
             w -= (int32_t) run;
             if (w < 0)

@@ -107,6 +107,7 @@ void CdLateFx::ProcessInterp(float** in, float** out, unsigned n)
     const bool haveCore = activeCore != nullptr && core[0] != nullptr && core[1] != nullptr;
     if (haveCore)
     {
+        activeCore->zeroInput = false;
         if (preGain)
         {
             GainRamp::Process(coreRamp, in, core, n);
@@ -126,7 +127,10 @@ void CdLateFx::ProcessInterp(float** in, float** out, unsigned n)
 void CdLateFx::ProcessSteady(float** in, float** out, unsigned n)
 {
     if (activeCore != nullptr)
+    {
+        activeCore->zeroInput = zeroInput;
         activeCore->Run(in, out, n);
+    }
 }
 
 void CdLateFx::GetLDampResponse(const DampSpec& spec, float* values, const float* phasors, int count) const

@@ -54,4 +54,7 @@ public:
     int32_t scratchCapacity = 0;
     float* scratch[2] = { nullptr, nullptr };
     FxParam type;  // 0 hall, 1 plate
+    // Set by the owner before each Run: the block's input is all zero (handed on
+    // to the active core while no change runs).
+    bool zeroInput = false;
 };

@@ -107,6 +107,7 @@ CdPlate<N>::CdPlate(float rate, float* sharedBuffer)
     memcpy(half2, layout.half2, sizeof(half2));
     memcpy(tapLeft, layout.tapLeft, sizeof(tapLeft));
     memcpy(tapRight, layout.tapRight, sizeof(tapRight));
+    UpdateTapRoom();
 
     this->SetInterpTime(kPlateInterpSeconds);
     this->fixedBlock = true;
@@ -245,9 +246,25 @@ void CdPlate<N>::CellPositions(int32_t* pos) const
     }
 }
 
+// The cells a steady frame writes: the input allpasses' and per half its head,
+// the modulated allpass's end, the modulation target and the plain allpass.
+template <int32_t N>
+void CdPlate<N>::UpdateTapRoom()
+{
+    int32_t written[14];
+    for (int k = 0; k < 4; ++k)
+        written[k] = input[k];
+    for (int k = 0; k < 5; ++k)
+    {
+        written[4 + k] = half1[k];
+        written[9 + k] = half2[k];
+    }
+    tapRoom = Core::TapRoom(written, 14, tapRight, 7, Core::TapRoom(written, 14, tapLeft, 7, N));
+}
+
 template <int32_t N>
 template <bool Interp>
-void CdPlate<N>::Render(float** in, float** out, unsigned n)
+CALDRINE_FRAME_STEP void CdPlate<N>::RenderFrames(float** in, float** out, unsigned n)
 {
     const float* inL = in[0];
     const float* inR = in[1];
@@ -298,16 +315,57 @@ void CdPlate<N>::Render(float** in, float** out, unsigned n)
             b[o[kSecondHalf + kHead]] += this->template Damp<Interp, true, 2>(shelves, k.G * b[o[kFirstHalf + kEnd]]);
         RunPlateHalf<Interp>(b, o + kSecondHalf, g, f, k, mix);
 
-        outL[i] = PlateTapSum(kTapsLeft, b, o + kTapL, k);
-        outR[i] = PlateTapSum(kTapsRight, b, o + kTapR, k);
-
         if constexpr (Interp)
+        {
+            outL[i] = PlateTapSum(kTapsLeft, b, o + kTapL, k);
+            outR[i] = PlateTapSum(kTapsRight, b, o + kTapR, k);
             this->StepShelves();
+        }
     };
-    this->template RunFrames<kPlateCells>(pos, kPlateCells, n, frame);
-    if constexpr (!Interp)
+    if constexpr (Interp)
+        this->template RunFrames<kPlateCells>(pos, kPlateCells, n, frame);
+    else
+    {
+        // Steady gains: the taps of a whole run at once, after it.
+        float wl[7], wr[7];
+        for (int t = 0; t < 7; ++t)
+        {
+            wl[t] = PlateTapWeight(kTapsLeft[t], k.A, k.B);
+            wr[t] = PlateTapWeight(kTapsRight[t], k.A, k.B);
+        }
+        const auto taps = [&](const float* base, const ptrdiff_t* o, unsigned j, unsigned run) CALDRINE_FRAME_LAMBDA {
+            RunTapSums<7>(base, o + kTapL, wl, outL + j, run);
+            RunTapSums<7>(base, o + kTapR, wr, outR + j, run);
+        };
+        this->template RunFrames<kPlateCells>(pos, kPlateCells, n, (unsigned) tapRoom, frame, taps);
         this->KeepSteadyShelves(shelves);
+    }
 }
+
+template <int32_t N>
+template <bool Interp>
+void CdPlate<N>::Render(float** in, float** out, unsigned n)
+{
+#if CALDRINE_AVX_COPIES
+    if constexpr (!Interp)
+    {
+        if (AvxCopiesUsable())
+        {
+            RenderSteadyAvx(in, out, n);
+            return;
+        }
+    }
+#endif
+    RenderFrames<Interp>(in, out, n);
+}
+
+#if CALDRINE_AVX_COPIES
+template <int32_t N>
+void CdPlate<N>::RenderSteadyAvx(float** in, float** out, unsigned n)
+{
+    RenderFrames<false>(in, out, n);
+}
+#endif
 
 // ---- change callbacks
 
@@ -443,6 +501,7 @@ void CdPlate<N>::SetA(InterpFx* owner)
         if (kTapsRight[k].groupA)
             fx->tapRight[k] = layout.tapRight[k];
     }
+    fx->UpdateTapRoom();
 }
 
 template <int32_t N>
@@ -486,6 +545,7 @@ void CdPlate<N>::SetB(InterpFx* owner)
         if (!kTapsRight[k].groupA)
             fx->tapRight[k] = layout.tapRight[k];
     }
+    fx->UpdateTapRoom();
 }
 
 template <int32_t N>
@@ -500,3 +560,9 @@ void CdPlate<N>::RestoreB(InterpFx* owner)
 
 template class CdPlate<65536>;
 template class CdPlate<262144>;
+// The skeleton's entry points are compiled wherever a core is made, so both forms
+// of Render are kept here for them even where this file inlines its own calls.
+template void CdPlate<65536>::Render<false>(float**, float**, unsigned);
+template void CdPlate<65536>::Render<true>(float**, float**, unsigned);
+template void CdPlate<262144>::Render<false>(float**, float**, unsigned);
+template void CdPlate<262144>::Render<true>(float**, float**, unsigned);

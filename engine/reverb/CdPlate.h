@@ -11,6 +11,7 @@
 #pragma once
 #include <cstdint>
 
+#include "dsp/Sse2.h"
 #include "reverb/CdLateCore.h"
 
 // Positions of the plate for one sample rate and scale, relative to the write
@@ -79,6 +80,9 @@ public:
     int32_t half2[6];
     int32_t tapLeft[7];
     int32_t tapRight[7];
+    // Frames a steady run may last before the tank writes over a cell a tap has
+    // still to read (see TapRoom): the taps are summed after each run.
+    int32_t tapRoom = 1;
     FxParam pScale;
     FxParam pFeedbackGain;
     FxParam pLfoRate;
@@ -103,9 +107,17 @@ private:
                  loopGain.current,   tapGainA.current,   tapGainB.current };
     }
     void CellPositions(int32_t* pos) const;
+    void UpdateTapRoom();
 
+    // A block's frames. The steady form runs its AVX-encoded copy where the
+    // processor has one (the same bits, see Sse2.h).
     template <bool Interp>
     void Render(float** in, float** out, unsigned n);
+    template <bool Interp>
+    void RenderFrames(float** in, float** out, unsigned n);
+#if CALDRINE_AVX_COPIES
+    CALDRINE_AVX_TARGET void RenderSteadyAvx(float** in, float** out, unsigned n);
+#endif
     void SetLoopGainFromDecay();
 
     static void OnScale(FxParam* p, Fx* owner);

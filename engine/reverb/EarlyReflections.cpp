@@ -7,6 +7,10 @@
 #include "dsp/GainRamp.h"
 #include "dsp/Sse2.h"
 
+#if CALDRINE_AVX_COPIES
+#include <immintrin.h>
+#endif
+
 // Without SSE2 the tap sums fall back to plain loops with the same arithmetic.
 
 namespace
@@ -48,10 +52,10 @@ void ComputeTaps(EarlyReflections* er)
 
 // Frames summed per pass of the tap loop, at most: eight vectors of four, so that
 // eight independent addition chains hide the adder's latency (four on 32-bit x86,
-// which has only eight vector registers). The line keeps this many samples past
-// its end as a copy of its start, so a pass reads its taps as straight runs
-// without testing for the wrap.
-constexpr int32_t kSumFrames = 32;
+// which has only eight vector registers); the AVX-encoded copy sums eight vectors
+// of eight. The line keeps this many samples past its end as a copy of its start,
+// so a pass reads its taps as straight runs without testing for the wrap.
+constexpr int32_t kSumFrames = 64;
 #if defined(__x86_64__) || defined(_M_X64)
 constexpr int kPassVectors = 8;
 #else
@@ -86,16 +90,22 @@ inline void SumPass(const float* line, const int32_t* delays, const float* gains
                     float* y)
 {
 #if CALDRINE_SSE2
+    // The vector loops are unrolled in full so that the accumulators live in
+    // registers: a tap then costs one load, one product and one sum per four
+    // frames, plus its address and gain.
     __m128 acc[kVectors];
+#pragma GCC unroll 8
     for (int v = 0; v < kVectors; ++v)
         acc[v] = _mm_setzero_ps();
     for (int32_t j = 0; j < taps; ++j)
     {
         const float* p = line + ((w - delays[j]) & mask);
         const __m128 g = _mm_set1_ps(gains[j]);
+#pragma GCC unroll 8
         for (int v = 0; v < kVectors; ++v)
             acc[v] = _mm_add_ps(acc[v], _mm_mul_ps(_mm_loadu_ps(p + 4 * v), g));
     }
+#pragma GCC unroll 8
     for (int v = 0; v < kVectors; ++v)
         _mm_storeu_ps(y + 4 * v, acc[v]);
 #else
@@ -112,7 +122,41 @@ inline void SumPass(const float* line, const int32_t* delays, const float* gains
 #endif
 }
 
-void SumTaps(EarlyReflections* er, const float* const* in, float* const* out, int frames)
+#if CALDRINE_AVX_COPIES
+// The pass in eight-frame vectors: per lane the same product and the same
+// running sum in tap order as SumPass. Eight vectors fill a pass, so a tap costs
+// its address, one broadcast and one product and one sum per eight frames.
+// Not forced inline: it may only be inlined into the AVX-encoded caller.
+constexpr int kAvxPassVectors = 8;
+constexpr int32_t kAvxPassFrames = 8 * kAvxPassVectors;
+static_assert(kAvxPassFrames <= kSumFrames, "a pass reads at most kSumFrames past a tap");
+
+template <int kVectors>
+CALDRINE_AVX_TARGET inline void SumPassAvx(const float* line, const int32_t* delays, const float* gains, int32_t taps,
+                                           int32_t w, int32_t mask, float* y)
+{
+    __m256 acc[kVectors];
+#pragma GCC unroll 8
+    for (int v = 0; v < kVectors; ++v)
+        acc[v] = _mm256_setzero_ps();
+    for (int32_t j = 0; j < taps; ++j)
+    {
+        const float* p = line + ((w - delays[j]) & mask);
+        const __m256 g = _mm256_set1_ps(gains[j]);
+#pragma GCC unroll 8
+        for (int v = 0; v < kVectors; ++v)
+            acc[v] = _mm256_add_ps(acc[v], _mm256_mul_ps(_mm256_loadu_ps(p + 8 * v), g));
+    }
+#pragma GCC unroll 8
+    for (int v = 0; v < kVectors; ++v)
+        _mm256_storeu_ps(y + 8 * v, acc[v]);
+}
+#endif
+
+// Avx: the longest passes run SumPassAvx (only inside the AVX-encoded copy).
+template <bool Avx>
+inline __attribute__((always_inline)) void SumTapsWith(EarlyReflections* er, const float* const* in, float* const* out,
+                                                       int frames)
 {
     const int32_t mask = er->indexMask;
     const int32_t start = er->writePos;
@@ -126,6 +170,17 @@ void SumTaps(EarlyReflections* er, const float* const* in, float* const* out, in
         float* y = out[c];
         int32_t w = start;
         int i = 0;
+#if CALDRINE_AVX_COPIES
+        if constexpr (Avx)
+        {
+            for (; i + kAvxPassFrames <= frames; i += kAvxPassFrames)
+            {
+                WriteFrames(er, line, w, x + i, kAvxPassFrames);
+                SumPassAvx<kAvxPassVectors>(line, delays, gains, taps, w, mask, y + i);
+                w = (w + kAvxPassFrames) & mask;
+            }
+        }
+#endif
         for (; i + kPassFrames <= frames; i += kPassFrames)
         {
             WriteFrames(er, line, w, x + i, kPassFrames);
@@ -149,6 +204,25 @@ void SumTaps(EarlyReflections* er, const float* const* in, float* const* out, in
         }
     }
     er->writePos = (start + frames) & mask;
+}
+
+#if CALDRINE_AVX_COPIES
+CALDRINE_AVX_TARGET void SumTapsAvx(EarlyReflections* er, const float* const* in, float* const* out, int frames)
+{
+    SumTapsWith<true>(er, in, out, frames);
+}
+#endif
+
+void SumTaps(EarlyReflections* er, const float* const* in, float* const* out, int frames)
+{
+#if CALDRINE_AVX_COPIES
+    if (AvxCopiesUsable())
+    {
+        SumTapsAvx(er, in, out, frames);
+        return;
+    }
+#endif
+    SumTapsWith<false>(er, in, out, frames);
 }
 
 void StartChange(EarlyReflections* er)
@@ -259,6 +333,7 @@ void ClearEarlyReflections(EarlyReflections* er)
 {
     for (int c = 0; c < 2; ++c)
         std::memset(er->delayLines[c], 0, sizeof(float) * (size_t) (er->bufferLength + kSumFrames));
+    er->zeroFrames = er->bufferLength;
 }
 
 void SetReflectionPattern(EarlyReflections* er, const ReflectionPattern* pattern)
@@ -319,7 +394,33 @@ void SetReflectionFadeLength(EarlyReflections* er, int32_t samples)
     }
 }
 
+// Taps, fade stages and the pattern change itself, for both entry points.
+static void RunEarlyReflections(EarlyReflections* er, float* const* inputs, float* const* outputs, int frames);
+
 void ProcessEarlyReflections(EarlyReflections* er, float* const* inputs, float* const* outputs, int frames)
+{
+    RunEarlyReflections(er, inputs, outputs, frames);
+    er->zeroFrames = 0;
+}
+
+bool ProcessZeroEarlyReflections(EarlyReflections* er, float* const* inputs, float* const* outputs, int frames)
+{
+    // A line is zero once every cell has been stored over with a zero; the copy
+    // past its end follows the cells it copies.
+    if (er->changeState == 0 && er->pendingFlag == 0 && er->fadeRemaining == 0 && er->zeroFrames >= er->bufferLength)
+    {
+        for (int c = 0; c < 2; ++c)
+            std::memset(outputs[c], 0, sizeof(float) * (size_t) frames);
+        er->writePos = (er->writePos + frames) & er->indexMask;
+        return true;
+    }
+    RunEarlyReflections(er, inputs, outputs, frames);
+    const int32_t room = er->bufferLength - er->zeroFrames;
+    er->zeroFrames += frames < room ? frames : room;
+    return false;
+}
+
+static void RunEarlyReflections(EarlyReflections* er, float* const* inputs, float* const* outputs, int frames)
 {
     if (er->changeState == 0 && er->pendingFlag != 0)
         StartChange(er);

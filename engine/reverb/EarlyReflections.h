@@ -39,6 +39,7 @@ struct EarlyReflections
     int32_t fadeRemaining;  // samples left in the current fade stage
     int32_t fadeLength;     // samples per fade stage
     int32_t changeState;    // 0 idle, 1 old taps fading out, 2 new taps fading in
+    int32_t zeroFrames;     // zero frames stored since the last non-zero one, up to bufferLength
 };
 
 constexpr int kReflectionMaxTaps = 64;      // per channel
@@ -66,3 +67,8 @@ void SetReflectionFadeLength(EarlyReflections* er, int32_t samples);
 
 // Two input and two output channel pointers; any frame count; in place allowed.
 void ProcessEarlyReflections(EarlyReflections* er, float* const* inputs, float* const* outputs, int frames);
+// The same for inputs the caller knows to be all zero. When the lines hold only
+// zeros too (a whole line of zero frames stored since the last non-zero one) and
+// no change runs, the outputs are zeros without summing a tap and only the write
+// position moves on: returns true then, false when the taps ran.
+bool ProcessZeroEarlyReflections(EarlyReflections* er, float* const* inputs, float* const* outputs, int frames);

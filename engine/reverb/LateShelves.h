@@ -34,6 +34,40 @@ CALDRINE_FRAME_STEP void WriteModulated(float* b, ptrdiff_t ma, ptrdiff_t mb, pt
         b[mt] = mod;
 }
 
+// A core's output taps over a run of frames: out[t] is the running sum from 0
+// over the taps in their order of g[k] * b[o[k] - t] (frame t's cells at
+// b[o - t]), exactly the frame-by-frame sum. The four cells a tap reads for four
+// frames are adjacent, in reverse frame order: a vector's lanes are reversed once
+// at its store. The caller makes sure no frame of the run overwrites a tapped
+// cell after the frame that reads it.
+template <int Taps>
+CALDRINE_FRAME_STEP void RunTapSums(const float* b, const ptrdiff_t* o, const float* g, float* out, unsigned run)
+{
+    unsigned t = 0;
+#if CALDRINE_SSE2
+    __m128 gv[Taps];
+#pragma GCC unroll 16
+    for (int k = 0; k < Taps; ++k)
+        gv[k] = _mm_set1_ps(g[k]);
+    for (; t + 4 <= run; t += 4)
+    {
+        const ptrdiff_t first = -(ptrdiff_t) t - 3;  // the group's lowest cell, from each tap
+        __m128 s = _mm_setzero_ps();
+#pragma GCC unroll 16
+        for (int k = 0; k < Taps; ++k)
+            s = _mm_add_ps(s, _mm_mul_ps(gv[k], _mm_loadu_ps(b + (o[k] + first))));
+        _mm_storeu_ps(out + t, _mm_shuffle_ps(s, s, _MM_SHUFFLE(0, 1, 2, 3)));
+    }
+#endif
+    for (; t < run; ++t)
+    {
+        float s = 0.0f;
+        for (int k = 0; k < Taps; ++k)
+            s += g[k] * b[o[k] - (ptrdiff_t) t];
+        out[t] = s;
+    }
+}
+
 // The cores' ring buffers are written at an index that counts down by one per
 // frame. For the next stretch of a block: each position's offset from the write
 // index, and how many frames (at most left) run before any position wraps, so the

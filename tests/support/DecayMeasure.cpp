@@ -153,14 +153,6 @@ bool AllFinite(const float* x, size_t n)
     return true;
 }
 
-bool AllZero(const float* x, size_t n)
-{
-    for (size_t i = 0; i < n; ++i)
-        if (x[i] != 0.0f)
-            return false;
-    return true;
-}
-
 double Energy(const float* x, size_t n)
 {
     double e = 0.0;

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "dsp/DspUtil.h"  // AllZero
+
 class Fx;
 
 // Energy decay curve in dB relative to the total energy: edc[n] = 10 log10 of the
@@ -50,7 +52,6 @@ void FillNoise(float* dst, size_t n, uint32_t seed, float amplitude);
 
 float PeakAbs(const float* x, size_t n);
 bool AllFinite(const float* x, size_t n);
-bool AllZero(const float* x, size_t n);
 double Energy(const float* x, size_t n);
 
 // A stereo buffer pair with channel pointer arrays, as Fx::Run takes them.

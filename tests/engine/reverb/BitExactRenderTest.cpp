@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "Checksum.h"
+#include "CodeForms.h"
 #include "ReverbRig.h"
 #include "dsp/DelayLineSet.h"
 #include "reverb/EarlyReflections.h"
@@ -73,6 +74,21 @@ uint64_t Checksum(const Signal& s)
     return h;
 }
 
+// Renders buf in place, taking each change over at the block that begins at its time.
+void PlayWithChanges(Reverb& r, Signal& buf, float rate, const std::vector<Change>& changes,
+                     const std::vector<unsigned>& blocks)
+{
+    size_t pos = 0;
+    for (const Change& c : changes)
+    {
+        const size_t at = (size_t) (c.atSeconds * rate);
+        r.Process(buf, pos, at - pos, blocks);
+        r.Set(c.setting.index, c.setting.value);
+        pos = at;
+    }
+    r.Process(buf, pos, buf.Frames() - pos, blocks);
+}
+
 uint64_t Render(const Row& row, float lateAlg)
 {
     Reverb r(row.rate);
@@ -80,15 +96,7 @@ uint64_t Render(const Row& row, float lateAlg)
     r.Set(kCdLateMix, 0.0f);
     r.Set(row.start);
     Signal buf = TestInput(row.rate);
-    size_t pos = 0;
-    for (const Change& c : row.changes)
-    {
-        const size_t at = (size_t) (c.atSeconds * row.rate);
-        r.Process(buf, pos, at - pos, row.blocks);
-        r.Set(c.setting.index, c.setting.value);
-        pos = at;
-    }
-    r.Process(buf, pos, buf.Frames() - pos, row.blocks);
+    PlayWithChanges(r, buf, row.rate, row.changes, row.blocks);
     return Checksum(buf);
 }
 
@@ -183,19 +191,134 @@ std::vector<Row> Rows()
 }
 }  // namespace
 
+namespace
+{
+// The whole chain with the late reverb audible ("Late Mix" as set, 0.5 by
+// default): pins the late cores inside the chain, the late mix ramps, the core
+// switch and the resize as the wrapper drives them, and the tail after the input
+// stops. Half a second of noise, then silence with a click at 0.7 s and 0.9 s.
+struct LateRow
+{
+    const char* what;
+    float rate;
+    std::vector<Setting> start;
+    std::vector<Change> changes;
+    std::vector<unsigned> blocks;
+    uint64_t hash;
+};
+
+constexpr double kLateSeconds = 1.0;
+
+Signal LateInput(float rate)
+{
+    const size_t frames = (size_t) (kLateSeconds * rate);
+    Signal s = rig::Noise(frames, 23, 0.4f);
+    for (size_t i = (size_t) (0.5 * rate); i < frames; ++i)
+    {
+        s.ch[0][i] = 0.0f;
+        s.ch[1][i] = 0.0f;
+    }
+    s.ch[0][(size_t) (0.7 * rate)] = 0.9f;
+    s.ch[1][(size_t) (0.9 * rate)] = -0.7f;
+    return s;
+}
+
+uint64_t RenderLate(const LateRow& row)
+{
+    Reverb r(row.rate);
+    r.Set(row.start);
+    Signal buf = LateInput(row.rate);
+    PlayWithChanges(r, buf, row.rate, row.changes, row.blocks);
+    return Checksum(buf);
+}
+
+std::vector<LateRow> LateRows()
+{
+    std::vector<LateRow> rows;
+    const float rates[] = { 44100.0f, 48000.0f, 96000.0f, 192000.0f };
+    // clang-format off
+    const uint64_t sums[4][5] = {
+        { 0x580a1015e3b42024ull, 0xd575a35e7030ad97ull, 0xd3da263964356d83ull, 0xeb856bef457cec51ull, 0x3a70699a6421de1cull },
+        { 0xa45f618bb6910b59ull, 0x4b51d089aa58146aull, 0xd9a23d7e325b9510ull, 0x34fb7e80d9d6a665ull, 0x9fe268c4f9d28b9full },
+        { 0xa8a38b8df775ecd9ull, 0x321d2f952250b450ull, 0xe54392893cf2b243ull, 0xf213759251b06392ull, 0xa3dc13e0c5564e5dull },
+        { 0xd6f51066213b36cbull, 0xf78d6d4ef9cd5cd5ull, 0x410214d9370e25c8ull, 0x4072ebeb9174966full, 0x5a4dfae90321499cull },
+    };
+    // clang-format on
+    for (int i = 0; i < 4; ++i)
+    {
+        rows.push_back({ "Default", rates[i], {}, {}, kHostBlocks, sums[i][0] });
+        rows.push_back({ "Nightclub into the hall", rates[i], { { kCdReflType, 4 } }, {}, kHostBlocks, sums[i][1] });
+        rows.push_back({ "Cathedral into the plate, shaped damping, mixed blocks",
+                         rates[i],
+                         With({ { kCdReflType, 3 }, { kCdLateAlg, 1 }, { kCdLateDecay, 6 } }, kShaped),
+                         {},
+                         kMixedBlocks,
+                         sums[i][2] });
+        // Mix and gain ramps in flight, then the core switch, a resize of the new
+        // core and a decay and damping change in its tail.
+        rows.push_back({ "ramps, algorithm and size switches",
+                         rates[i],
+                         { { kCdReflType, 1 }, { kCdWetDelay, 7 }, { kCdDryDelay, 2 } },
+                         {
+                             { 0.08, { kCdLateMix, 0.8f } },
+                             { 0.08, { kCdWetMix, 0.65f } },
+                             { 0.12, { kCdOutputGain, -3.0f } },
+                             { 0.2, { kCdLateAlg, 1 } },
+                             { 0.3, { kCdLateSize, 1.3f } },
+                             { 0.45, { kCdLateAlg, 0 } },
+                             { 0.55, { kCdLateSize, 0.7f } },
+                             { 0.6, { kCdLateDecay, 9 } },
+                             { 0.65, { kCdLDampHiScale, 0.5f } },
+                             { 0.8, { kCdDiffusion, 0.9f } },
+                         },
+                         kMixedBlocks,
+                         sums[i][3] });
+        rows.push_back({ "gate on the hall, Room1, switched in the tail",
+                         rates[i],
+                         { { kCdReflType, 5 },
+                           { kCdEnvEnable, 1 },
+                           { kCdEnvThresh, -20 },
+                           { kCdEnvAttack, 3 },
+                           { kCdEnvHold, 40 },
+                           { kCdEnvRelease, 60 } },
+                         { { 0.75, { kCdEnvEnable, 0 } } },
+                         { 256, 33 },
+                         sums[i][4] });
+    }
+    return rows;
+}
+
+}  // namespace
+
+TEST(BitExactRender, ChainWithTheLateReverbAudibleIsUnchanged)
+{
+    rig::ForEachCodeForm([](const std::string& form) {
+        for (const LateRow& row : LateRows())
+        {
+            SCOPED_TRACE(std::string(row.what) + " at " + std::to_string((int) row.rate) + " Hz, " + form);
+            const uint64_t sum = RenderLate(row);
+            char text[32];
+            std::snprintf(text, sizeof text, "0x%016" PRIx64 "ull", sum);
+            EXPECT_EQ(sum, row.hash) << "rendered " << text;
+        }
+    });
+}
+
 TEST(BitExactRender, OutputChecksumsAreUnchanged)
 {
-    for (const Row& row : Rows())
-    {
-        SCOPED_TRACE(std::string(row.what) + " at " + std::to_string((int) row.rate) + " Hz");
-        const uint64_t hall = Render(row, 0.0f);
-        const uint64_t plate = Render(row, 1.0f);
-        // The late part must not reach these renders, or they would pin it too.
-        EXPECT_EQ(hall, plate);
-        char text[32];
-        std::snprintf(text, sizeof text, "0x%016" PRIx64 "ull", hall);
-        EXPECT_EQ(hall, row.hash) << "rendered " << text;
-    }
+    rig::ForEachCodeForm([](const std::string& form) {
+        for (const Row& row : Rows())
+        {
+            SCOPED_TRACE(std::string(row.what) + " at " + std::to_string((int) row.rate) + " Hz, " + form);
+            const uint64_t hall = Render(row, 0.0f);
+            const uint64_t plate = Render(row, 1.0f);
+            // The late part must not reach these renders, or they would pin it too.
+            EXPECT_EQ(hall, plate);
+            char text[32];
+            std::snprintf(text, sizeof text, "0x%016" PRIx64 "ull", hall);
+            EXPECT_EQ(hall, row.hash) << "rendered " << text;
+        }
+    });
 }
 
 // The early reflections on their own against the plain definition of a tapped
@@ -221,53 +344,55 @@ TEST(BitExactRender, TapSumsAreTheDirectSumInTapOrder)
         { "a short line: most taps past its reach, silenced", 44100.0f, 0.05f, 3, 1.5f },
         { "smallest size at 192 kHz", 192000.0f, 0.5f, 7, 0.5f },
     };
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.what);
-        EarlyReflections* er = CreateEarlyReflections(c.rate, c.maxSeconds);
-        ASSERT_NE(er, nullptr);
-        SetReflectionPattern(er, ReflectionPatternTable[c.pattern].pattern);
-        SetReflectionSizeNow(er, c.size);
-        if (c.pattern == 11)
+    rig::ForEachCodeForm([&](const std::string& form) {
+        for (const Case& c : cases)
         {
-            ASSERT_EQ(er->tapDelays[0][0], er->maxDelay - 1);
-        }
-
-        const size_t frames = (size_t) (2.5 * er->bufferLength);
-        const Signal in = rig::Noise(frames, 5, 0.8f);
-        Signal buf = in;
-        const unsigned blocks[] = { 1, 2, 3, 4, 5, 31, 32, 33, 64, 100, 512, 1023, 7 };
-        size_t pos = 0;
-        for (size_t k = 0; pos < frames; ++k)
-        {
-            unsigned n = blocks[k % (sizeof blocks / sizeof blocks[0])];
-            if (n > frames - pos)
-                n = (unsigned) (frames - pos);
-            float* ptrs[2] = { buf.ch[0].data() + pos, buf.ch[1].data() + pos };
-            ProcessEarlyReflections(er, ptrs, ptrs, (int) n);
-            pos += n;
-        }
-
-        for (int ch = 0; ch < 2; ++ch)
-        {
-            const int32_t taps = er->tapCounts[ch];
-            long firstBad = -1;
-            for (size_t i = 0; i < frames && firstBad < 0; ++i)
+            SCOPED_TRACE(std::string(c.what) + ", " + form);
+            EarlyReflections* er = CreateEarlyReflections(c.rate, c.maxSeconds);
+            ASSERT_NE(er, nullptr);
+            SetReflectionPattern(er, ReflectionPatternTable[c.pattern].pattern);
+            SetReflectionSizeNow(er, c.size);
+            if (c.pattern == 11)
             {
-                float sum = 0.0f;
-                for (int32_t j = 0; j < taps; ++j)
-                {
-                    const size_t d = (size_t) er->tapDelays[ch][j];
-                    const float x = i >= d ? in.ch[ch][i - d] : 0.0f;
-                    sum += x * er->tapGains[ch][j];
-                }
-                if (std::memcmp(&sum, &buf.ch[ch][i], sizeof sum) != 0)
-                    firstBad = (long) i;
+                ASSERT_EQ(er->tapDelays[0][0], er->maxDelay - 1);
             }
-            EXPECT_EQ(firstBad, -1) << "channel " << ch;
+
+            const size_t frames = (size_t) (2.5 * er->bufferLength);
+            const Signal in = rig::Noise(frames, 5, 0.8f);
+            Signal buf = in;
+            const unsigned blocks[] = { 1, 2, 3, 4, 5, 31, 32, 33, 64, 100, 512, 1023, 7 };
+            size_t pos = 0;
+            for (size_t k = 0; pos < frames; ++k)
+            {
+                unsigned n = blocks[k % (sizeof blocks / sizeof blocks[0])];
+                if (n > frames - pos)
+                    n = (unsigned) (frames - pos);
+                float* ptrs[2] = { buf.ch[0].data() + pos, buf.ch[1].data() + pos };
+                ProcessEarlyReflections(er, ptrs, ptrs, (int) n);
+                pos += n;
+            }
+
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                const int32_t taps = er->tapCounts[ch];
+                long firstBad = -1;
+                for (size_t i = 0; i < frames && firstBad < 0; ++i)
+                {
+                    float sum = 0.0f;
+                    for (int32_t j = 0; j < taps; ++j)
+                    {
+                        const size_t d = (size_t) er->tapDelays[ch][j];
+                        const float x = i >= d ? in.ch[ch][i - d] : 0.0f;
+                        sum += x * er->tapGains[ch][j];
+                    }
+                    if (std::memcmp(&sum, &buf.ch[ch][i], sizeof sum) != 0)
+                        firstBad = (long) i;
+                }
+                EXPECT_EQ(firstBad, -1) << "channel " << ch;
+            }
+            FreeEarlyReflections(er);
         }
-        FreeEarlyReflections(er);
-    }
+    });
 }
 
 // A steady delay line is the input lag frames late, bit for bit, whatever the

@@ -10,8 +10,10 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "Checksum.h"
+#include "CodeForms.h"
 #include "LateCoreRig.h"
 #include "reverb/CdLateFx.h"
 
@@ -60,6 +62,8 @@ const CoreCase kCoreCases[] = {
     { "short, small, bright, unmodulated", { 0.8f, 0.5f, 100.0f, 0.5f, 1.0f, 6000.0f, 2.0f, 0.1f }, 0.0f, false },
     { "size, diffusion and decay change while playing", { 4.0f, 0.8f, 200.0f, 1.0f, 1.0f, 2000.0f, 1.0f, 0.5f },
       1.0f, true },
+    { "near the largest size: a hall tap a few dozen frames below a written cell",
+      { 6.0f, 1.494f, 200.0f, 1.0f, 1.0f, 2000.0f, 1.0f, 0.5f }, -1.0f, false },
 };
 // clang-format on
 constexpr int kCoreCaseCount = (int) (sizeof(kCoreCases) / sizeof(kCoreCases[0]));
@@ -109,15 +113,23 @@ uint64_t RenderLate(float rate)
 // [alg][rate][case], rates as in kRates.
 const uint64_t kCoreSums[2][4][kCoreCaseCount] = {
     { // hall
-      { 0x1e9a2f1f14b3fb41ull, 0x372c3e8c54e4cf4bull, 0x6e1c55bf7126da76ull, 0xe11aff58a61a724eull },
-      { 0x9276634f9465f3adull, 0x4ad0a237982f9bfcull, 0xa55f0149366a45b7ull, 0xe9d8daedee3bea6bull },
-      { 0x228fe987914a69a6ull, 0xbc474887f1dea708ull, 0xe4f8c1f91d156eb5ull, 0x2f0625a77b382f62ull },
-      { 0x3791631e03fb8bf6ull, 0x3357721a5031b9a2ull, 0x4a338b4f3609fdd3ull, 0x2ad32506744ece50ull } },
+      { 0x1e9a2f1f14b3fb41ull, 0x372c3e8c54e4cf4bull, 0x6e1c55bf7126da76ull, 0xe11aff58a61a724eull,
+        0xf050af14571b709eull },
+      { 0x9276634f9465f3adull, 0x4ad0a237982f9bfcull, 0xa55f0149366a45b7ull, 0xe9d8daedee3bea6bull,
+        0xda8ee3beee72a254ull },
+      { 0x228fe987914a69a6ull, 0xbc474887f1dea708ull, 0xe4f8c1f91d156eb5ull, 0x2f0625a77b382f62ull,
+        0xe21ddd1f041a768full },
+      { 0x3791631e03fb8bf6ull, 0x3357721a5031b9a2ull, 0x4a338b4f3609fdd3ull, 0x2ad32506744ece50ull,
+        0x1e874211720949bbull } },
     { // plate
-      { 0x567887506c5f751bull, 0xa93d0e9f31108eull, 0x35eafb6ec218319full, 0xeffa77516a90dc34ull },
-      { 0xf13ebab58c7da6f1ull, 0x9561b3108387f75dull, 0x3255c2509317fde8ull, 0xfb16367efc777c1dull },
-      { 0x8a0b20f8e6a7a044ull, 0x6e423daa7b59898bull, 0xed9891af384f8224ull, 0x7a19865acceaddb3ull },
-      { 0xa4319abc61f268a8ull, 0x91efac00227eff42ull, 0xed4bd0f8ab1220cdull, 0xda6d85bf83313ee4ull } },
+      { 0x567887506c5f751bull, 0xa93d0e9f31108eull, 0x35eafb6ec218319full, 0xeffa77516a90dc34ull,
+        0x93fd3e7e40e90a37ull },
+      { 0xf13ebab58c7da6f1ull, 0x9561b3108387f75dull, 0x3255c2509317fde8ull, 0xfb16367efc777c1dull,
+        0x2bbf429746625e8aull },
+      { 0x8a0b20f8e6a7a044ull, 0x6e423daa7b59898bull, 0xed9891af384f8224ull, 0x7a19865acceaddb3ull,
+        0x55f9c9f7d316ea43ull },
+      { 0xa4319abc61f268a8ull, 0x91efac00227eff42ull, 0xed4bd0f8ab1220cdull, 0xda6d85bf83313ee4ull,
+        0xf36f60de7eb0b957ull } },
 };
 const uint64_t kLateSums[4] = { 0xb63ef02ef2348927ull, 0xbd625bc7c25070adull, 0x7619d3ef80d5efbaull,
                                 0xf2c9e0617f6417cull };
@@ -125,26 +137,32 @@ const uint64_t kLateSums[4] = { 0xb63ef02ef2348927ull, 0xbd625bc7c25070adull, 0x
 
 TEST(LateBitExact, CoresRenderTheirPinnedSamples)
 {
-    for (int a = 0; a < 2; ++a)
-    {
-        const Alg alg = a == 0 ? Alg::Hall : Alg::Plate;
-        for (int r = 0; r < 4; ++r)
+    rig::ForEachCodeForm([](const std::string& form) {
+        SCOPED_TRACE(form);
+        for (int a = 0; a < 2; ++a)
         {
-            for (int c = 0; c < kCoreCaseCount; ++c)
+            const Alg alg = a == 0 ? Alg::Hall : Alg::Plate;
+            for (int r = 0; r < 4; ++r)
             {
-                const uint64_t sum = RenderCore(alg, kRates[r], kCoreCases[c]);
-                EXPECT_EQ(sum, kCoreSums[a][r][c]) << AlgName(alg) << " at " << kRates[r] << " Hz, "
-                                                   << kCoreCases[c].what << ": 0x" << std::hex << sum << "ull";
+                for (int c = 0; c < kCoreCaseCount; ++c)
+                {
+                    const uint64_t sum = RenderCore(alg, kRates[r], kCoreCases[c]);
+                    EXPECT_EQ(sum, kCoreSums[a][r][c]) << AlgName(alg) << " at " << kRates[r] << " Hz, "
+                                                       << kCoreCases[c].what << ": 0x" << std::hex << sum << "ull";
+                }
             }
         }
-    }
+    });
 }
 
 TEST(LateBitExact, LateReverbSwitchAndResizeRenderPinnedSamples)
 {
-    for (int r = 0; r < 4; ++r)
-    {
-        const uint64_t sum = RenderLate(kRates[r]);
-        EXPECT_EQ(sum, kLateSums[r]) << kRates[r] << " Hz: 0x" << std::hex << sum << "ull";
-    }
+    rig::ForEachCodeForm([](const std::string& form) {
+        SCOPED_TRACE(form);
+        for (int r = 0; r < 4; ++r)
+        {
+            const uint64_t sum = RenderLate(kRates[r]);
+            EXPECT_EQ(sum, kLateSums[r]) << kRates[r] << " Hz: 0x" << std::hex << sum << "ull";
+        }
+    });
 }
