@@ -270,7 +270,9 @@ TEST(MenuBar, AsynchronousMenusPutTheirButtonsBackWhenTheyClose)
         rig.window->ReleaseMouse(RowCentre(row));
         EXPECT_TRUE(PumpUntil([&] { return !button.getToggleState(); }, 3000));
         if (row == ZtPluginMenuBar::kPresetRow)
+        {
             EXPECT_TRUE(log.Contains("presetMenuCallback 0"));
+        }
     }
 }
 

@@ -52,7 +52,9 @@ TEST_F(MeterSliderTest, HandleSitsByTheInvertedValue)
         EXPECT_EQ(IndexAt(shot, 7, row.handleY + 13), kHandleIndex);
         EXPECT_EQ(IndexAt(shot, 7, row.handleY + 14), -1);
         if (row.handleY > 0)
+        {
             EXPECT_EQ(IndexAt(shot, 7, row.handleY - 1), -1);
+        }
     }
     EXPECT_TRUE(host.meterEvents.empty());  // setValue calls no listener
 }

@@ -171,7 +171,9 @@ TEST_F(MeterBarTest, LitHeightFollowsTheScale)
         const juce::Image shot = RenderComponent(bar);
         EXPECT_EQ(LitRowsFromBottom(shot, row.litColour), row.lit);
         if (row.lit < row.height)
+        {
             EXPECT_EQ(IndexAt(shot, 5, row.height - 1 - row.lit), -1);  // the unlit part is not drawn
+        }
     }
 }
 
