@@ -35,7 +35,11 @@ RvbCtlComp::~RvbCtlComp() { stopTimer(); }
 
 void RvbCtlComp::timerCallback()
 {
-    if (processor == nullptr)
+    // While the user drags the handle the mouse owns it: a value read back
+    // through the parameter's natural-unit round trip can differ from the
+    // dragged position in its last bit, and the next drag event would then
+    // write an axis the mouse did not move.
+    if (processor == nullptr || isMouseButtonDown())
         return;
     // Reads only: automation, knobs and presets move the handle, never the reverse.
     const float nx = Clamp01((processor->getParamValue(kCdReflSize) + processor->getParamValue(kCdLateSize)) / 2.0f);

@@ -115,6 +115,9 @@ TEST(RvbCtlCompWindow, OnlyTheMovedAxisIsWritten)
     EXPECT_EQ(ChangedIndices(host), std::vector<int> { kCdLateDecay });
     EXPECT_NEAR(processor->getParamValue(kCdLateDecay), 0.5f + 20.0f / kTravel, 1e-5f);
 
+    // The pad's 20 ms timer gets to run between drag events, as on a slow
+    // machine: reading the values back must not move the axis the mouse keeps.
+    PumpMessages(60);
     host.Clear();
     shown.window->DragMouse(centre + juce::Point<float>(15, -20));  // right only
     EXPECT_EQ(ChangedIndices(host), (std::vector<int> { kCdReflSize, kCdLateSize }));
