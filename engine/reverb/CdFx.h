@@ -9,7 +9,7 @@
 // changes.
 #pragma once
 #include "framework/Fx.h"
-#include "reverb/DampSpec.h"
+#include "reverb/Damping.h"
 #include <cstdint>
 
 class CdLateFx;

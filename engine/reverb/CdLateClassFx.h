@@ -12,7 +12,7 @@
 #include "dsp/EqObjInterp.h"
 #include "dsp/QuietWatch.h"
 #include "framework/Fx.h"
-#include "reverb/DampSpec.h"
+#include "reverb/Damping.h"
 #include "reverb/LateShelves.h"
 
 // The eight late parameters, shared by the cores and the late reverb. Each
