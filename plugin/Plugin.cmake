@@ -14,9 +14,8 @@ juce_add_plugin(caldrine_plugin
   DESCRIPTION "Caldrine 6"
   VERSION 6.15
   COMPANY_NAME "Zentravo"
-  # Placeholders under a domain reserved for examples: the product has no site yet.
-  COMPANY_WEBSITE "https://www.example.com/caldrine"
-  COMPANY_EMAIL "support@example.com"
+  # No website and no e-mail: the product has neither yet, and hosts show what the
+  # module's factory names (JUCE leaves both empty when they are not given).
   PLUGIN_MANUFACTURER_CODE Zntv
   PLUGIN_CODE ZCD6
   FORMATS VST3
