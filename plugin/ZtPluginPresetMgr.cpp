@@ -276,7 +276,8 @@ bool ZtPluginPresetMgr::SaveUserPresets()
 
 bool ZtPluginPresetMgr::CommitUserPresetChange(const std::function<void()>& change)
 {
-    const ZtPresetMgr::ShownPreset before = banks.empty() ? ZtPresetMgr::ShownPreset() : banks.front()->GetShownPreset();
+    const ZtPresetMgr::ShownPreset before =
+        banks.empty() ? ZtPresetMgr::ShownPreset() : banks.front()->GetShownPreset();
     bool saved = false;
     {
         UserPresetFile::ScopedLock lock(store);
