@@ -186,7 +186,56 @@ float WritableValue(float v)
 }
 
 bool PutToFile(void* context, const char* text) { return fputs(text, static_cast<FILE*>(context)) >= 0; }
+
+const char kHeaderFormat[] = "preset name = \"%s\", plug = %s, version = %d, numparam = %d\n";
+
+// The two texts of record's header as they are written: cleaned, the plug cut
+// to the line's room and the name to what the plug leaves of it. False (both
+// null) when a copy fails.
+bool HeaderTexts(const PresetRecord* record, char** name, char** plug)
+{
+    *name = CleanCopy(record->name, CleanName);
+    *plug = CleanCopy(record->plug, CleanPlug);
+    if (*name == nullptr || *plug == nullptr)
+    {
+        free(*name);
+        free(*plug);
+        *name = *plug = nullptr;
+        return false;
+    }
+    // Room for the two texts: the header with both empty, line end excluded.
+    char header[kPresetLineMax + 2];
+    const int fixed = PlatFormatC(header, sizeof header, kHeaderFormat, "", "", record->version, record->numparam) - 1;
+    const size_t room = fixed < kPresetLineMax ? static_cast<size_t>(kPresetLineMax - fixed) : 0;
+    CutUtf8(*plug, room);
+    CutUtf8(*name, room - strlen(*plug));
+    return true;
+}
 }  // namespace
+
+char* StoredPresetName(const PresetRecord* record)
+{
+    char* name = nullptr;
+    char* plug = nullptr;
+    if (record == nullptr || !HeaderTexts(record, &name, &plug))
+        return nullptr;
+    free(plug);
+    return name;
+}
+
+void UseStoredPresetName(PresetRecord* record)
+{
+    char* stored = StoredPresetName(record);
+    if (stored == nullptr)
+        return;
+    if (record->name != nullptr && strcmp(stored, record->name) == 0)
+    {
+        free(stored);
+        return;
+    }
+    free(record->name);
+    record->name = stored;
+}
 
 void WritePreset(FILE* file, const PresetRecord* record)
 {
@@ -199,24 +248,12 @@ bool WritePresetText(PresetTextSink sink, void* context, const PresetRecord* rec
 {
     if (sink == nullptr || record == nullptr)
         return false;
-    static const char kHeaderFormat[] = "preset name = \"%s\", plug = %s, version = %d, numparam = %d\n";
-
-    char* name = CleanCopy(record->name, CleanName);
-    char* plug = CleanCopy(record->plug, CleanPlug);
-    if (name == nullptr || plug == nullptr)
-    {
-        free(name);
-        free(plug);
+    char* name = nullptr;
+    char* plug = nullptr;
+    if (!HeaderTexts(record, &name, &plug))
         return false;
-    }
 
-    // Room for the two texts: the header with both empty, line end excluded.
     char header[kPresetLineMax + 2];
-    const int fixed = PlatFormatC(header, sizeof header, kHeaderFormat, "", "", record->version, record->numparam) - 1;
-    const size_t room = fixed < kPresetLineMax ? static_cast<size_t>(kPresetLineMax - fixed) : 0;
-    CutUtf8(plug, room);
-    CutUtf8(name, room - strlen(plug));
-
     PlatFormatC(header, sizeof header, kHeaderFormat, name, plug, record->version, record->numparam);
     free(name);
     free(plug);

@@ -58,6 +58,12 @@ void WritePreset(FILE* file, const PresetRecord* record);
 // take it (a full disk); false when the record is not written whole.
 typedef bool (*PresetTextSink)(void* context, const char* text);
 bool WritePresetText(PresetTextSink sink, void* context, const PresetRecord* record);
+// The name exactly as the writer puts record's into its header, and so as it
+// reads back: what a bank lists must be findable by name after the file is
+// re-read. A new malloc'd string; null when the copy fails.
+char* StoredPresetName(const PresetRecord* record);
+// Gives record that name (kept as it is when the copy fails).
+void UseStoredPresetName(PresetRecord* record);
 
 // Reads records to the end of the file, appending them to list. True when the
 // whole file was read; false at the first malformed record, with its error text in

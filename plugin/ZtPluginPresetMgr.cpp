@@ -276,6 +276,8 @@ bool ZtPluginPresetMgr::SaveUserPresets()
 
 bool ZtPluginPresetMgr::CommitUserPresetChange(const std::function<void()>& change)
 {
+    const ZtPresetMgr::ShownPreset before =
+        banks.empty() ? ZtPresetMgr::ShownPreset() : banks.front()->GetShownPreset();
     bool saved = false;
     {
         UserPresetFile::ScopedLock lock(store);
@@ -283,6 +285,15 @@ bool ZtPluginPresetMgr::CommitUserPresetChange(const std::function<void()>& chan
             ReadStoreLocked();
         change();
         saved = lock.IsLocked() && WriteStoreLocked();
+        if (!saved)
+        {
+            // The change is not stored: listing it would show a preset that the
+            // next save (which re-reads the file) silently drops.
+            ReadListsLocked();
+            if (!banks.empty())
+                banks.front()->ShowAgain(before);
+            RefreshBanks();
+        }
     }
     if (saved)
         BroadcastChange();
@@ -369,17 +380,22 @@ bool ZtPluginPresetMgr::ReadUserPresetFile(const juce::File& path)
     return whole;
 }
 
+void ZtPluginPresetMgr::ReadListsLocked()
+{
+    for (ZtPresetMgr* bank : banks)
+        bank->ClearUserList();
+    PresetList list;
+    store.Read(list);
+    DistributeRecords(list);
+}
+
 void ZtPluginPresetMgr::ReadStoreLocked()
 {
     // The current user preset is found again by name once the lists are re-read.
     std::string name;
     int position = -1;
     const bool hadUserPreset = !banks.empty() && banks.front()->GetCurrentUserPreset(name, position);
-    for (ZtPresetMgr* bank : banks)
-        bank->ClearUserList();
-    PresetList list;
-    store.Read(list);
-    DistributeRecords(list);
+    ReadListsLocked();
     if (hadUserPreset)
         banks.front()->RefindCurrentUserPreset(name, position);
 }

@@ -7,7 +7,9 @@
 // the result written atomically, and a change message goes to the other open
 // managers of this process, which re-read the file unless it is the one they last
 // read or wrote. Managers in other processes see the change at their next save or
-// at CheckUserPresetFile.
+// at CheckUserPresetFile, which the preset menu and the user preset manager run
+// before they show a list. A save that fails leaves the banks listing what the
+// file holds: nothing is shown that is not stored.
 //
 // Message thread only; no lock beyond the file's.
 #pragma once
@@ -87,8 +89,11 @@ public:
     bool SaveUserPresets();
     // The read-modify-write every save is: under the file's lock, re-read the
     // file into the banks (keeping the current preset by name), run change on the
-    // banks, write them, tell the other instances. Without the lock, change still
-    // runs on the banks (nothing the user did is lost) but nothing is written.
+    // banks, write them, tell the other instances. When the file cannot be locked
+    // or written, the banks are read back from the file as it is and the first
+    // bank shows again what it showed before the change (the values stay on the
+    // controls, so the name comes back marked): the next save cannot drop, unseen,
+    // a preset the user was shown.
     bool CommitUserPresetChange(const std::function<void()>& change);
     // Every bank's user presets to path (the menu bar's export); no change message.
     bool WriteUserPresetFile(const juce::File& path);
@@ -111,6 +116,8 @@ public:
 private:
     // Converts, normalises and hands each record of list to its bank (list emptied).
     void DistributeRecords(PresetList& list);
+    // The banks' user lists replaced by the file's records.
+    void ReadListsLocked();
     void ReadStoreLocked();
     bool WriteStoreLocked();
     void BroadcastChange();

@@ -128,6 +128,7 @@ void ZtPresetMgr::AddUserPreset(PresetRecord* record, bool select)
 {
     if (record == nullptr)
         return;
+    UseStoredPresetName(record);
     std::vector<PresetRecord*>& users = GetUserList();
     users.push_back(record);
     if (select)
@@ -276,6 +277,39 @@ bool ZtPresetMgr::GetCurrentUserPreset(std::string& name, int& position)
     return true;
 }
 
+ZtPresetMgr::ShownPreset ZtPresetMgr::GetShownPreset()
+{
+    ShownPreset s;
+    s.index = curIndex;
+    s.user = GetCurrentUserPreset(s.userName, s.position);
+    const char* shown = GetCurName();
+    s.shown = shown != nullptr ? shown : "";
+    return s;
+}
+
+void ZtPresetMgr::ShowAgain(const ShownPreset& s)
+{
+    if (s.user)
+    {
+        RefindCurrentUserPreset(s.userName, s.position);
+        if (curIndex < GetNumFactoryPresets())
+            return;  // gone from the file: no longer current, its name on show
+    }
+    else
+    {
+        curIndex = ClampIndex(s.index);
+    }
+    SetCurName(s.shown.c_str());
+}
+
+void ZtPresetMgr::LeaveUserPresets(const std::string& shownName)
+{
+    curIndex = 0;
+    ClearCurName();
+    if (IsFirstBank())
+        owner->SetCurSetName(shownName.c_str());
+}
+
 void ZtPresetMgr::RefindCurrentUserPreset(const std::string& name, int oldPosition)
 {
     std::vector<PresetRecord*>& users = GetUserList();
@@ -296,10 +330,7 @@ void ZtPresetMgr::RefindCurrentUserPreset(const std::string& name, int oldPositi
     // mark once the values are compared), but no user preset is current.
     if (LogLevel >= kLogInfo)
         LogInfo(kTag, "current preset %s is no longer in the user preset file", name.c_str());
-    curIndex = 0;
-    ClearCurName();
-    if (IsFirstBank())
-        owner->SetCurSetName(name.c_str());
+    LeaveUserPresets(name);
 }
 
 bool ZtPresetMgr::OverwriteCurPreset()
@@ -328,11 +359,15 @@ bool ZtPresetMgr::OverwriteCurPreset()
             AddUserPreset(record, true);
         }
     });
+    // Failed: the commit has shown the file's presets again, this one with the
+    // values it has there, so the name keeps its mark and "Save" stays offered.
+    if (!saved)
+        return false;
     modified = false;
     if (const PresetRecord* current = GetPreset(curIndex))
         SetCurName(current->name);
     needsRematch = false;
-    return saved;
+    return true;
 }
 
 void ZtPresetMgr::EditUserPresets(std::function<void(bool)> done)
@@ -342,37 +377,114 @@ void ZtPresetMgr::EditUserPresets(std::function<void(bool)> done)
         openWindow->toFront(true);
         return;
     }
+    // The user edits the list the file holds now: another process may have saved
+    // since this editor last read it.
+    if (owner != nullptr)
+        owner->CheckUserPresetFile();
+    const std::vector<PresetRecord*> copies = CopyUserList();
+    std::vector<std::string> openedNames;
+    for (const PresetRecord* r : copies)
+        openedNames.push_back(r->name);
     juce::WeakReference<ZtPresetMgr> self(this);
-    openWindow =
-        PresetMgrWindow::Launch(CopyUserList(), [self, done](bool confirmed, std::vector<PresetRecord*>& records) {
+    openWindow = PresetMgrWindow::Launch(
+        copies, [self, done, copies, openedNames](bool confirmed, std::vector<PresetRecord*>& records) {
             ZtPresetMgr* bank = self.get();
             if (bank == nullptr)
                 return;  // the editor closed meanwhile; the window frees the records
             bank->openWindow = nullptr;
             if (confirmed)
             {
-                std::vector<PresetRecord*> taken;
-                taken.swap(records);  // the bank owns them from here on
-                bank->ApplyEditedList(taken);
+                // The window only reorders, renames and frees the records it was
+                // handed, and makes none: each one it hands back is one of the
+                // copies, known by its address. The window frees them afterwards.
+                std::vector<KeptRow> kept;
+                for (const PresetRecord* r : records)
+                {
+                    const auto at = std::find(copies.begin(), copies.end(), r);
+                    if (at != copies.end())
+                        kept.push_back({ static_cast<size_t>(at - copies.begin()), r->name });
+                }
+                bank->ApplyEditedList(openedNames, kept);
             }
             if (done)
                 done(confirmed);
         });
 }
 
-void ZtPresetMgr::ApplyEditedList(const std::vector<PresetRecord*>& records)
+void ZtPresetMgr::ApplyEditedList(const std::vector<std::string>& openedNames, const std::vector<KeptRow>& kept)
 {
-    // The bank takes the records over whatever happens to the save.
+    const auto merge = [&] { MergeEditedList(openedNames, kept); };
     bool saved = true;
     if (owner != nullptr)
-        saved = owner->CommitUserPresetChange([&] { SetUserList(records); });
+        saved = owner->CommitUserPresetChange(merge);
     else
-        SetUserList(records);
+        merge();
     curIndex = ClampIndex(curIndex);
     needsRematch = true;
     UpdateCurName();
     if (!saved)
         ShowPresetSaveFailure(owner != nullptr ? owner->GetUserPresetFile() : juce::File());
+}
+
+void ZtPresetMgr::MergeEditedList(const std::vector<std::string>& openedNames, const std::vector<KeptRow>& kept)
+{
+    std::vector<PresetRecord*>& users = GetUserList();
+    const int f = GetNumFactoryPresets();
+    const int at = curIndex - f;
+    PresetRecord* current = at >= 0 && at < static_cast<int>(users.size()) ? users[static_cast<size_t>(at)] : nullptr;
+
+    // The presets the window opened with, found in the list as the file holds it
+    // now by name: the k-th of a name there is the k-th of that name here. One
+    // another instance deleted or renamed meanwhile stays gone, and the user's
+    // edit of it with it.
+    std::vector<PresetRecord*> found(openedNames.size(), nullptr);
+    std::vector<bool> claimed(users.size(), false);
+    for (size_t i = 0; i < openedNames.size(); ++i)
+        for (size_t j = 0; j < users.size(); ++j)
+            if (!claimed[j] && openedNames[i] == users[j]->name)
+            {
+                found[i] = users[j];
+                claimed[j] = true;
+                break;
+            }
+
+    // The user's order and names; the values are the file's (another instance
+    // may have saved into a preset meanwhile).
+    std::vector<PresetRecord*> edited;
+    for (const KeptRow& row : kept)
+    {
+        if (row.opened >= found.size() || found[row.opened] == nullptr)
+            continue;
+        PresetRecord* record = found[row.opened];
+        found[row.opened] = nullptr;
+        RenamePreset(record, row.name.c_str());
+        UseStoredPresetName(record);
+        edited.push_back(record);
+    }
+    // Saved by another instance while the window was open: kept, after the
+    // user's list, in the file's order.
+    for (size_t j = 0; j < users.size(); ++j)
+        if (!claimed[j])
+            edited.push_back(users[j]);
+
+    const auto currentAt = std::find(edited.begin(), edited.end(), current);
+    const std::string currentName = current != nullptr ? current->name : "";
+    const bool currentDeleted = current != nullptr && currentAt == edited.end();
+    const int currentPosition = static_cast<int>(currentAt - edited.begin());
+    // Whatever is still in found was deleted by the user.
+    for (PresetRecord* r : found)
+        FreePresetRecord(r);
+    users.swap(edited);
+
+    if (current == nullptr)
+        return;  // a factory preset stays current
+    if (currentDeleted)
+    {
+        LeaveUserPresets(currentName);
+        return;
+    }
+    curIndex = f + currentPosition;
+    SetCurName(current->name);  // a rename shows at once; the rematch marks it again
 }
 
 std::vector<PresetRecord*> ZtPresetMgr::CopyUserList()

@@ -53,7 +53,9 @@ public:
     ZtPluginPresetMgr* GetOwner() const { return owner; }
     void SetCurName(const char* text);
     void ClearCurName() { SetCurName(""); }
-    // Takes record over; with select it becomes the current preset.
+    // Takes record over, renamed to the name the file will give back for it (so
+    // "Save" finds it again after a re-read); with select it becomes the current
+    // preset and that name the shown one.
     void AddUserPreset(PresetRecord* record, bool select);
     void PutCurPreset();
     void SelectPreset(int index);
@@ -67,12 +69,17 @@ public:
     bool PresetMatches(const PresetRecord* record);
     // Stores the active set into the current user preset and saves the file (the
     // file's own copy of that preset, found again by name). False when the save
-    // failed; nothing happens (true) for a factory preset or an empty name.
+    // failed (the preset then keeps what the file holds and the name its mark);
+    // nothing happens (true) for a factory preset or an empty name.
     bool OverwriteCurPreset();
-    // Runs the user preset manager window on copies of the user presets; on OK
-    // the edited list replaces the user list and is saved. done (optional) hears
-    // whether OK was chosen, after the save; it is not called when the bank is
-    // destroyed first. The window closes with the bank.
+    // Runs the user preset manager window on copies of the user presets, as the
+    // file holds them when it opens. On OK the user's deletes, renames and moves
+    // are applied to the file as it is then (read under its lock) and saved: a
+    // preset another instance saved meanwhile stays, after the edited list in the
+    // file's order. The current preset is followed by identity, and is no longer
+    // current once deleted. done (optional) hears whether OK was chosen, after
+    // the save; it is not called when the bank is destroyed first. The window
+    // closes with the bank.
     void EditUserPresets(std::function<void(bool confirmed)> done = {});
     std::vector<PresetRecord*> CopyUserList();
     // Takes the records over, in order.
@@ -90,13 +97,40 @@ public:
     // factory preset.
     bool GetCurrentUserPreset(std::string& name, int& position);
 
+    // What the bank shows: the current preset (a user preset by name and list
+    // position, as it is found again after a re-read) and the shown name.
+    struct ShownPreset
+    {
+        int index = 0;
+        bool user = false;
+        std::string userName;
+        int position = -1;
+        std::string shown;
+    };
+    ShownPreset GetShownPreset();
+    // After the user list was re-read: shown again as it was (a user preset gone
+    // from the file is no longer current). The caller rematches the name.
+    void ShowAgain(const ShownPreset& shown);
+
     // Records read for this bank's plug hold exactly numParams values: missing
     // ones from factory preset 0, extra ones dropped (logged). Returns the record
     // to keep (record itself, or a new one with record freed).
     PresetRecord* NormaliseUserRecord(PresetRecord* record);
 
 private:
-    void ApplyEditedList(const std::vector<PresetRecord*>& records);
+    // A row the user kept in the manager window: the preset the window opened
+    // with at that position, and the name it has now.
+    struct KeptRow
+    {
+        size_t opened;
+        std::string name;
+    };
+    void ApplyEditedList(const std::vector<std::string>& openedNames, const std::vector<KeptRow>& kept);
+    // Applies the window's edits to the user list as it is now (see EditUserPresets).
+    void MergeEditedList(const std::vector<std::string>& openedNames, const std::vector<KeptRow>& kept);
+    // No user preset is current any more; shownName stays on show (marked once
+    // the values are compared), so the user still sees what the controls came from.
+    void LeaveUserPresets(const std::string& shownName);
 
     const char* plugName;
     int32_t version;

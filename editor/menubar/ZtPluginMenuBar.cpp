@@ -231,6 +231,11 @@ void ZtPluginMenuBar::doToolsButton()
 
 juce::PopupMenu ZtPluginMenuBar::createPresetMenu()
 {
+    // The user presets as the file holds them now: an instance in another host
+    // process may have saved since this editor last read it. Unchanged, it is
+    // not read again.
+    if (presetMgr != nullptr)
+        presetMgr->CheckUserPresetFile();
     juce::PopupMenu factory;
     juce::PopupMenu user;
     ZtPresetMgr* bank = firstBank();
@@ -343,8 +348,10 @@ void ZtPluginMenuBar::importFile(const juce::File& file)
 {
     // Read into the banks after what they hold, then the combined list is written
     // and the other instances are told; a file that reads nothing adds nothing.
-    if (presetMgr != nullptr)
-        presetMgr->ImportUserPresets(file);
+    // Presets that could not be stored are not listed, and the user is told as
+    // for any save.
+    if (presetMgr != nullptr && !presetMgr->ImportUserPresets(file))
+        ShowPresetSaveFailure(presetMgr->GetUserPresetFile());
 }
 
 void ZtPluginMenuBar::exportFile(const juce::File& file)

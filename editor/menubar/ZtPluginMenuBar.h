@@ -84,12 +84,14 @@ public:
     void centreNameLabelHorizontally();
 
     // The menus as they would be shown now, and what a choice does; the buttons
-    // call them, tests walk them without showing anything.
+    // call them, tests walk them without showing anything. The preset menu first
+    // re-reads the user preset file when another instance changed it.
     juce::PopupMenu createPresetMenu();
     void presetMenuCallback(int id);
     juce::PopupMenu createToolsMenu() const;
     void toolsMenuCallback(int id);
-    // What the file choosers do with the chosen file.
+    // What the file choosers do with the chosen file. A failed import shows the
+    // same alert as a failed save.
     void importFile(const juce::File& file);
     void exportFile(const juce::File& file);
 

@@ -3,6 +3,7 @@
 #include <cfloat>
 #include <clocale>
 #include <cmath>
+#include <cstdlib>
 #include <random>
 #include <sstream>
 #include <string>
@@ -140,6 +141,11 @@ TEST(PresetWrite, AwkwardNamesRoundTripWithoutLosingLaterPresets)
         ASSERT_EQ(back->numparam, 27);
         for (int k = 0; k < 27; ++k)
             EXPECT_NEAR(back->values[k], ptrs[i]->values[k], std::fabs(ptrs[i]->values[k]) * 5e-6f);
+        // What a bank lists for a preset it saves is what the file gives back.
+        char* stored = StoredPresetName(ptrs[i]);
+        ASSERT_NE(stored, nullptr);
+        EXPECT_STREQ(back->name, stored);
+        free(stored);
         if (i < std::size(cases) && !cases[i].readBack.empty())
         {
             EXPECT_EQ(back->name, cases[i].readBack);

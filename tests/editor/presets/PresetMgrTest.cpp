@@ -148,13 +148,15 @@ TEST_F(PresetMgrTest, TheModifiedMarkAppearsBeyondTheToleranceAndGoesWithinIt)
 TEST_F(PresetMgrTest, ALongNameKeepsItsMark)
 {
     PresetInstance in;
-    const std::string longName(300, 'n');
-    ASSERT_TRUE(in.mgr->SaveAsUserPreset(longName.c_str()));
+    ASSERT_TRUE(in.mgr->SaveAsUserPreset(std::string(300, 'n').c_str()));
+    // Listed as the file holds it: cut to the record's header line.
+    const std::string stored(62, 'n');
+    ASSERT_EQ(in.Name(), stored);
     in.Knob(kDecay, 4.0f);
     for (int check = 0; check < 2; ++check)
     {
         in.bank->Rematch();
-        EXPECT_EQ(in.Name(), longName + "*");
+        EXPECT_EQ(in.Name(), stored + "*");
     }
 }
 

@@ -210,13 +210,13 @@ TEST_F(UserPresetFileTest, AFolderThatCannotBeWrittenFailsLoudlyAndLosesNothing)
     EXPECT_FALSE(in.mgr->SaveAsUserPreset("new"));
     EXPECT_TRUE(log.Contains("cannot write preset file")) << log.All();
     EXPECT_EQ(Bytes(UserPresets()), before);
-    // What the user did is still there in this editor.
-    EXPECT_EQ(UserNames(*in.bank), std::vector<std::string>({ "kept", "new" }));
-    EXPECT_EQ(in.Name(), "new");
+    // The editor lists what the file holds, and shows the preset it showed before.
+    EXPECT_EQ(UserNames(*in.bank), std::vector<std::string>({ "kept" }));
+    EXPECT_EQ(in.Name(), "kept");
 
     chmod(folder.getFullPathName().toRawUTF8(), 0755);
     in.mgr->GetUserPresetStore().GetTempFile().deleteRecursively();
-    EXPECT_TRUE(in.mgr->SaveUserPresets());  // once the folder is writable, the list goes in
+    EXPECT_TRUE(in.mgr->SaveAsUserPreset("new"));  // once the folder is writable, the save goes in
     EXPECT_EQ(NamesInFile(UserPresets()), std::vector<std::string>({ "kept", "new" }));
 }
 

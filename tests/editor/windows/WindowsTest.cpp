@@ -14,6 +14,7 @@
 #include "PresetSaving.h"
 #include "RenameDialog.h"
 #include "SaveAsDialog.h"
+#include "WindowDriving.h"
 #include "ZtPrefsDialog.h"
 #include "ZtPrefsFile.h"
 #include "presets/PresetRig.h"
@@ -21,54 +22,6 @@
 namespace
 {
 constexpr int kPending = -1;
-
-juce::Component* FindNamed(juce::Component& root, const juce::String& name)
-{
-    if (root.getName() == name)
-        return &root;
-    for (juce::Component* child : root.getChildren())
-        if (juce::Component* found = FindNamed(*child, name))
-            return found;
-    return nullptr;
-}
-
-template <typename T>
-T* FindOfClass(juce::Component& root)
-{
-    if (auto* t = dynamic_cast<T*>(&root))
-        return t;
-    for (juce::Component* child : root.getChildren())
-        if (T* found = FindOfClass<T>(*child))
-            return found;
-    return nullptr;
-}
-
-// The centre of part, in window's coordinates (the driver's).
-juce::Point<float> CentreOf(juce::Component& window, juce::Component& part)
-{
-    return window.getLocalPoint(&part, part.getLocalBounds().getCentre()).toFloat();
-}
-
-void ClickNamed(DesktopWindow& driver, juce::Component& window, const juce::String& name)
-{
-    juce::Component* part = FindNamed(window, name);
-    ASSERT_NE(part, nullptr) << name;
-    driver.Click(CentreOf(window, *part));
-}
-
-void ClickCloseButton(DesktopWindow& driver, juce::DocumentWindow& window)
-{
-    juce::Button* close = window.getCloseButton();
-    ASSERT_NE(close, nullptr);
-    driver.Click(CentreOf(window, *close));
-}
-
-// The window now in its modal state, of class T.
-template <typename T>
-T* ModalWindow()
-{
-    return dynamic_cast<T*>(juce::Component::getCurrentlyModalComponent());
-}
 
 std::vector<std::string> Names(const std::vector<PresetRecord*>& records)
 {
@@ -299,15 +252,6 @@ TEST(AboutWindow, ShowsTheProductAndClosesWithItsResults)
 }
 
 // ---------------------------------------------------------------- preset manager
-
-namespace
-{
-juce::Point<float> RowCentre(PresetMgrWindow& window, int row)
-{
-    juce::ListBox& list = window.getManager().getListEditor().getListBox();
-    return window.getLocalPoint(&list, list.getRowPosition(row, true).getCentre()).toFloat();
-}
-}  // namespace
 
 TEST(PresetMgrWindowTest, ReorderDeleteRenameAndOK)
 {
