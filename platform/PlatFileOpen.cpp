@@ -2,6 +2,9 @@
 #include "PlatFileOpen.h"
 
 #if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
 #include <windows.h>
 
 #include <vector>
@@ -24,11 +27,30 @@ FILE* PlatOpenFile(const char* utf8Path, const char* mode)
         return nullptr;
     return _wfopen(Widen(utf8Path).data(), Widen(mode).data());
 }
+
+bool PlatCreateNewFile(const char* utf8Path)
+{
+    if (utf8Path == nullptr)
+        return false;
+    const int fd = _wopen(Widen(utf8Path).data(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+    return fd >= 0 && _close(fd) == 0;
+}
 #else
+#include <fcntl.h>
+#include <unistd.h>
+
 FILE* PlatOpenFile(const char* utf8Path, const char* mode)
 {
     if (utf8Path == nullptr || mode == nullptr)
         return nullptr;
     return fopen(utf8Path, mode);
+}
+
+bool PlatCreateNewFile(const char* utf8Path)
+{
+    if (utf8Path == nullptr)
+        return false;
+    const int fd = open(utf8Path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    return fd >= 0 && close(fd) == 0;
 }
 #endif

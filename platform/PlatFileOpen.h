@@ -4,3 +4,8 @@
 #include <cstdio>
 
 FILE* PlatOpenFile(const char* utf8Path, const char* mode);
+
+// Creates an empty file at utf8Path; false when anything is there already or it
+// cannot be made. A name taken this way is the caller's alone (no race with
+// another process picking the same name).
+bool PlatCreateNewFile(const char* utf8Path);

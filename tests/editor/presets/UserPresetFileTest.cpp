@@ -138,48 +138,89 @@ TEST_F(UserPresetFileTest, ASaveRacingADeleteInAnotherProcessKeepsTheValues)
     EXPECT_NEAR(b.bank->GetPreset(kFactoryCount)->values[kDecay], 4.0f, 1e-4f);
 }
 
-// The child half of the two-process test: saves presets into the parent's folder.
+// The child half of the two-process tests: another host process with an editor
+// open on the parent's home folder. It saves count presets "<tag> <i>", each
+// expected to be saved or, with CALDRINE_PRESET_CHILD_SAVES=0, refused. With
+// CALDRINE_PRESET_CHILD_HANDSHAKE=<path> it opens its editor (reading the file),
+// creates <path>.read and saves only once <path>.go exists.
 TEST(PresetFileChild, SavesPresetsIntoTheParentsFolder)
 {
     const char* home = std::getenv("CALDRINE_PRESET_CHILD_HOME");
     const char* tag = std::getenv("CALDRINE_PRESET_CHILD_TAG");
     const char* count = std::getenv("CALDRINE_PRESET_CHILD_COUNT");
     if (home == nullptr || tag == nullptr || count == nullptr)
-        GTEST_SKIP() << "run by TwoProcessesEachSavingKeepEveryPreset";
+        GTEST_SKIP() << "run by the two-process tests of UserPresetFileTest";
+    const char* saves = std::getenv("CALDRINE_PRESET_CHILD_SAVES");
+    const bool expectSaved = saves == nullptr || std::string(saves) != "0";
+    const char* handshake = std::getenv("CALDRINE_PRESET_CHILD_HANDSHAKE");
     setenv("HOME", home, 1);
     setenv("XDG_CONFIG_HOME", (std::string(home) + "/.config").c_str(), 1);
     PresetInstance in;
+    if (handshake != nullptr)
+    {
+        ASSERT_TRUE(juce::File(juce::String(handshake) + ".read").create().wasOk());
+        const juce::File go(juce::String(handshake) + ".go");
+        ASSERT_TRUE(PumpUntil([&] { return go.exists(); }, 60000)) << "the parent never said go";
+    }
     const int n = std::atoi(count);
     for (int i = 0; i < n; ++i)
     {
-        EXPECT_TRUE(in.mgr->SaveAsUserPreset((std::string(tag) + " " + std::to_string(i)).c_str()));
+        EXPECT_EQ(in.mgr->SaveAsUserPreset((std::string(tag) + " " + std::to_string(i)).c_str()), expectSaved);
         PumpMessages(1);
     }
 }
 
+namespace
+{
+struct ChildRun
+{
+    const char* tag;
+    int count;
+    bool saves = true;      // each save is expected to succeed
+    juce::String handshake {};  // see PresetFileChild; empty: none
+};
+
+// This test binary started again as another host process running the child half.
+std::unique_ptr<juce::ChildProcess> StartChild(const ChildRun& run)
+{
+    const juce::File exe = juce::File::getSpecialLocation(juce::File::currentExecutableFile);
+    setenv("CALDRINE_PRESET_CHILD_HOME", std::getenv("HOME"), 1);
+    setenv("CALDRINE_PRESET_CHILD_TAG", run.tag, 1);
+    setenv("CALDRINE_PRESET_CHILD_COUNT", std::to_string(run.count).c_str(), 1);
+    setenv("CALDRINE_PRESET_CHILD_SAVES", run.saves ? "1" : "0", 1);
+    if (run.handshake.isNotEmpty())
+        setenv("CALDRINE_PRESET_CHILD_HANDSHAKE", run.handshake.toRawUTF8(), 1);
+    auto child = std::make_unique<juce::ChildProcess>();
+    if (!child->start(juce::StringArray { exe.getFullPathName(), "--gtest_filter=PresetFileChild.*" }))
+        child.reset();
+    for (const char* name : { "CALDRINE_PRESET_CHILD_HOME", "CALDRINE_PRESET_CHILD_TAG", "CALDRINE_PRESET_CHILD_COUNT",
+                              "CALDRINE_PRESET_CHILD_SAVES", "CALDRINE_PRESET_CHILD_HANDSHAKE" })
+        unsetenv(name);
+    return child;
+}
+
+// Waits for the child and expects every one of its checks to have held.
+void ExpectChildPassed(juce::ChildProcess& child)
+{
+    constexpr int kTimeoutMs = 120000;
+    const juce::String output = child.readAllProcessOutput();
+    ASSERT_TRUE(child.waitForProcessToFinish(kTimeoutMs)) << "a child did not finish";
+    EXPECT_EQ(child.getExitCode(), 0u) << output;
+}
+}  // namespace
+
 TEST_F(UserPresetFileTest, TwoProcessesEachSavingKeepEveryPreset)
 {
     constexpr int kPerProcess = 25;
-    constexpr int kTimeoutMs = 120000;
-    const juce::File exe = juce::File::getSpecialLocation(juce::File::currentExecutableFile);
-    setenv("CALDRINE_PRESET_CHILD_HOME", std::getenv("HOME"), 1);
-    setenv("CALDRINE_PRESET_CHILD_COUNT", std::to_string(kPerProcess).c_str(), 1);
-    juce::ChildProcess children[2];
     const char* tags[2] = { "first", "second" };
+    std::unique_ptr<juce::ChildProcess> children[2];
     for (int c = 0; c < 2; ++c)
     {
-        setenv("CALDRINE_PRESET_CHILD_TAG", tags[c], 1);
-        ASSERT_TRUE(children[c].start(juce::StringArray { exe.getFullPathName(), "--gtest_filter=PresetFileChild.*" }));
+        children[c] = StartChild({ tags[c], kPerProcess });
+        ASSERT_NE(children[c], nullptr);
     }
-    unsetenv("CALDRINE_PRESET_CHILD_TAG");
-    unsetenv("CALDRINE_PRESET_CHILD_COUNT");
-    unsetenv("CALDRINE_PRESET_CHILD_HOME");
     for (auto& child : children)
-    {
-        const juce::String output = child.readAllProcessOutput();
-        ASSERT_TRUE(child.waitForProcessToFinish(kTimeoutMs)) << "a child did not finish";
-        EXPECT_EQ(child.getExitCode(), 0u) << output;
-    }
+        ExpectChildPassed(*child);
 
     bool parsed = false;
     const std::vector<std::string> names = NamesInFile(UserPresets(), &parsed);
@@ -337,4 +378,74 @@ TEST_F(UserPresetFileTest, DamagedFilesLoadWhatTheyCanAndTheNextSaveKeepsABackup
         EXPECT_EQ(shortOne->values[i], Cd6PlugDescriptor.factoryPresets[0].values[i]) << i;
         EXPECT_EQ(fromV5->values[i], 0.0f) << i;  // the converter's zeros
     }
+}
+
+TEST_F(UserPresetFileTest, ADamagedFilesBackupSurvivesTheSavesOfEveryInstanceAndProcessThatReadIt)
+{
+    // "A", then a header without its closing quote: a read stops after "A", and
+    // B's values and the whole of "C" are what only the backup can keep.
+    const std::string damaged = Record("A") + "preset name = \"B, plug = Caldrine 6, version = 615, numparam = 27\n" +
+                                Record("B").substr(Record("B").find('\n') + 1) + Record("C");
+    WriteBytes(UserPresets(), damaged);
+    LogCapture log(2);
+    // Two editors in this host and one in another host process read the damaged file.
+    PresetInstance a;
+    PresetInstance b;
+    ASSERT_EQ(UserNames(*a.bank), std::vector<std::string>({ "A" }));
+    ASSERT_EQ(UserNames(*b.bank), std::vector<std::string>({ "A" }));
+    const juce::File handshake = UserPresets().getSiblingFile("child");
+    std::unique_ptr<juce::ChildProcess> child = StartChild({ "child", 1, true, handshake.getFullPathName() });
+    ASSERT_NE(child, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return handshake.withFileExtension("read").exists(); }, 60000));
+
+    // The first save keeps the damaged file as it was.
+    ASSERT_TRUE(a.mgr->SaveAsUserPreset("from A"));
+    const juce::File backup = a.mgr->GetUserPresetStore().GetBackupFile();
+    EXPECT_EQ(Bytes(backup), damaged);
+    // The other process's save, the other editor's and a later one of the first
+    // find a file that reads whole: none of them touches the backup.
+    ASSERT_TRUE(handshake.withFileExtension("go").create().wasOk());
+    ExpectChildPassed(*child);
+    EXPECT_TRUE(b.mgr->SaveAsUserPreset("from B"));
+    EXPECT_TRUE(a.mgr->SaveAsUserPreset("again A"));
+
+    EXPECT_EQ(Bytes(backup), damaged) << "the records after the damage are lost";
+    bool parsed = false;
+    EXPECT_EQ(NamesInFile(UserPresets(), &parsed),
+              std::vector<std::string>({ "A", "from A", "child 0", "from B", "again A" }));
+    EXPECT_TRUE(parsed);
+    const std::vector<std::string>& lines = log.Lines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line) { return line.find("was not read whole") != std::string::npos; }),
+              1)
+        << log.All();
+}
+
+TEST_F(UserPresetFileTest, ASaveWhoseLockCannotBeTakenIsRefusedInThisAndAnotherProcess)
+{
+    PresetInstance in;
+    ASSERT_TRUE(in.mgr->SaveAsUserPreset("kept"));
+    const std::string before = Bytes(UserPresets());
+    UserPresetFile& store = in.mgr->GetUserPresetStore();
+    // A folder where the lock file goes: it opens for writing to no one, the root
+    // user the tests run as included (file permissions would not stop root).
+    ASSERT_TRUE(store.GetLockFile().deleteFile());
+    ASSERT_TRUE(store.GetLockFile().createDirectory());
+
+    LogCapture log(2);
+    EXPECT_FALSE(in.mgr->SaveAsUserPreset("refused here"));
+    EXPECT_TRUE(log.Contains("cannot lock " + store.GetLockFile().getFullPathName().toStdString() +
+                             ": the lock file cannot be opened"))
+        << log.All();
+    // Another host process is refused just the same, so no two write unguarded.
+    std::unique_ptr<juce::ChildProcess> child = StartChild({ "refused there", 3, false });
+    ASSERT_NE(child, nullptr);
+    ExpectChildPassed(*child);
+    EXPECT_EQ(Bytes(UserPresets()), before);
+    EXPECT_FALSE(store.GetTempFile().exists());
+
+    // Once the lock can be taken again, saves go in.
+    ASSERT_TRUE(store.GetLockFile().deleteRecursively());
+    EXPECT_TRUE(in.mgr->SaveAsUserPreset("after"));
+    EXPECT_EQ(NamesInFile(UserPresets()), std::vector<std::string>({ "kept", "after" }));
 }
