@@ -1,4 +1,5 @@
-// fopen of a UTF-8 path: _wfopen with the path and mode widened on Windows.
+// fopen, exclusive creation and rename of UTF-8 paths: the wide-character calls
+// with the paths widened on Windows.
 #include "PlatFileOpen.h"
 
 #if defined(_WIN32)
@@ -35,9 +36,20 @@ bool PlatCreateNewFile(const char* utf8Path)
     const int fd = _wopen(Widen(utf8Path).data(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
     return fd >= 0 && _close(fd) == 0;
 }
+
+bool PlatReplaceFile(const char* fromUtf8Path, const char* toUtf8Path)
+{
+    if (fromUtf8Path == nullptr || toUtf8Path == nullptr)
+        return false;
+    // Fails for a folder; write-through: the rename is on the disk when it returns.
+    return MoveFileExW(Widen(fromUtf8Path).data(), Widen(toUtf8Path).data(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
 #else
 #include <fcntl.h>
 #include <unistd.h>
+
+#include <cstdio>
 
 FILE* PlatOpenFile(const char* utf8Path, const char* mode)
 {
@@ -52,5 +64,13 @@ bool PlatCreateNewFile(const char* utf8Path)
         return false;
     const int fd = open(utf8Path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     return fd >= 0 && close(fd) == 0;
+}
+
+bool PlatReplaceFile(const char* fromUtf8Path, const char* toUtf8Path)
+{
+    if (fromUtf8Path == nullptr || toUtf8Path == nullptr)
+        return false;
+    // rename replaces a file atomically and refuses a folder (EISDIR).
+    return rename(fromUtf8Path, toUtf8Path) == 0;
 }
 #endif

@@ -1,5 +1,5 @@
-// Opening a stdio file by a UTF-8 path (the Windows C runtime takes such a path
-// only in its wide-character form).
+// Opening, creating and replacing files by UTF-8 path (the Windows C runtime and
+// API take such a path only in its wide-character form).
 #pragma once
 #include <cstdio>
 
@@ -9,3 +9,7 @@ FILE* PlatOpenFile(const char* utf8Path, const char* mode);
 // cannot be made. A name taken this way is the caller's alone (no race with
 // another process picking the same name).
 bool PlatCreateNewFile(const char* utf8Path);
+
+// Renames from onto to in one step, replacing a file of that name (never a
+// folder). False when it cannot: to is then as it was (no copy, no delete).
+bool PlatReplaceFile(const char* fromUtf8Path, const char* toUtf8Path);

@@ -217,8 +217,9 @@ bool UserPresetFile::WriteAtomically(const juce::File& target, const juce::File&
 {
     target.getParentDirectory().createDirectory();
     const bool written = writer->WriteWhole(temp, bytes.data(), bytes.size());
-    // Same folder, so the rename replaces the old file in one step.
-    if (written && temp.replaceFileIn(target))
+    // Same folder, so the rename replaces the old file in one step. Not JUCE's
+    // replaceFileIn: where a rename fails, it deletes the target and copies.
+    if (written && PlatReplaceFile(Utf8(temp).c_str(), Utf8(target).c_str()))
         return true;
     temp.deleteFile();
     if (LogLevel >= kLogError)

@@ -1,17 +1,24 @@
 // The user preset file under everything a host, a disk or another instance does:
 // several instances in one process and in two processes, a folder that cannot be
-// written, a save interrupted at every byte, and damaged files.
+// written, a lock that cannot be taken, a save interrupted at every byte, damaged
+// files, and the menu bar's commands that write it or export it.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
+#include <functional>
+#include <map>
 
 #include "LogCapture.h"
+#include "PresetMgrWindow.h"
 #include "PresetRig.h"
+#include "SaveAsDialog.h"
 #include "UserPresetFile.h"
+#include "product/EditorRig.h"
 
 namespace
 {
@@ -448,4 +455,178 @@ TEST_F(UserPresetFileTest, ASaveWhoseLockCannotBeTakenIsRefusedInThisAndAnotherP
     ASSERT_TRUE(store.GetLockFile().deleteRecursively());
     EXPECT_TRUE(in.mgr->SaveAsUserPreset("after"));
     EXPECT_EQ(NamesInFile(UserPresets()), std::vector<std::string>({ "kept", "after" }));
+}
+
+// ---------------------------------------------------------------- the menu bar's commands
+
+namespace
+{
+template <typename T>
+T* Modal()
+{
+    return dynamic_cast<T*>(juce::Component::getCurrentlyModalComponent());
+}
+
+// Dismisses the save-failure alert as the user does; false when there is none
+// (the alert is on the screen as soon as the command returns).
+bool DismissTheAlert()
+{
+    if (!PumpUntil([] { return Modal<juce::AlertWindow>() != nullptr; }, 300))
+        return false;
+    DesktopWindow driver(*Modal<juce::AlertWindow>(), DesktopWindow::Adopt {});
+    driver.PressKey(juce::KeyPress(juce::KeyPress::returnKey));
+    return PumpUntil([&] { return driver.IsGone(); });
+}
+
+// What a folder holds: each name with its bytes ("<folder>" for a folder).
+std::map<std::string, std::string> Listing(const juce::File& folder)
+{
+    std::map<std::string, std::string> files;
+    for (const juce::File& f : folder.findChildFiles(juce::File::findFilesAndDirectories, false))
+        files[f.getFileName().toStdString()] = f.isDirectory() ? "<folder>" : Bytes(f);
+    return files;
+}
+}  // namespace
+
+class PresetFileCommandTest : public PresetFileTest
+{
+};
+
+TEST_F(PresetFileCommandTest, EveryCommandThatCannotTakeTheLockTellsTheUserAndWritesNothing)
+{
+    EditorInstance rig(false);
+    ZtPluginMenuBar& bar = rig.editor->getMenuBar();
+    ZtPluginPresetMgr& mgr = rig.editor->getPresetManager();
+    ASSERT_TRUE(mgr.SaveAsUserPreset("kept"));
+    rig.processor->setParamPlainValueNotifyingHost(kDecay, 4.0f);  // "kept*": "Save" has work to do
+    const std::string before = Bytes(UserPresets());
+    UserPresetFile& store = mgr.GetUserPresetStore();
+    // A folder in the lock file's place: no one, root included, opens it for writing.
+    ASSERT_TRUE(store.GetLockFile().deleteFile());
+    ASSERT_TRUE(store.GetLockFile().createDirectory());
+
+    struct Command
+    {
+        const char* name;
+        std::function<void()> run;
+    };
+    const Command commands[] = {
+        { "Save", [&] { bar.presetMenuCallback(ZtPluginMenuBar::kSaveId); } },
+        { "User Preset Manager, OK",
+          [&] {
+              bar.presetMenuCallback(ZtPluginMenuBar::kUserPresetManagerId);
+              auto* window = Modal<PresetMgrWindow>();
+              ASSERT_NE(window, nullptr);
+              DesktopWindow driver(*window, DesktopWindow::Adopt {});
+              for (juce::Component* c : window->getManager().getChildren())
+                  if (c->getName() == "okButton")
+                      driver.Click(window->getLocalPoint(c, c->getLocalBounds().getCentre()).toFloat());
+              EXPECT_TRUE(PumpUntil([&] { return driver.IsGone(); }));
+          } },
+        { "Save As...",
+          [&] {
+              bar.presetMenuCallback(ZtPluginMenuBar::kSaveAsId);
+              auto* window = Modal<SaveAsDialog>();
+              ASSERT_NE(window, nullptr);
+              DesktopWindow driver(*window, DesktopWindow::Adopt {});
+              driver.TypeText("new");
+              driver.PressKey(juce::KeyPress(juce::KeyPress::returnKey));
+          } },
+    };
+    for (const Command& command : commands)
+    {
+        SCOPED_TRACE(command.name);
+        LogCapture log(2);
+        command.run();
+        EXPECT_TRUE(DismissTheAlert()) << "the user is not told";
+        EXPECT_TRUE(log.Contains("cannot lock " + store.GetLockFile().getFullPathName().toStdString() +
+                                 ": the lock file cannot be opened"))
+            << log.All();
+        EXPECT_EQ(Bytes(UserPresets()), before);
+        EXPECT_FALSE(store.GetTempFile().exists());
+    }
+}
+
+TEST_F(PresetFileCommandTest, ExportWritesThroughANameOfItsOwnAndNeverOverTheUserPresetFile)
+{
+    EditorInstance rig(false);
+    ZtPluginPresetMgr& mgr = rig.editor->getPresetManager();
+    ASSERT_TRUE(mgr.SaveAsUserPreset("mine"));
+    // Another host process saves a preset; nothing tells this one.
+    std::unique_ptr<juce::ChildProcess> child = StartChild({ "elsewhere", 1 });
+    ASSERT_NE(child, nullptr);
+    ExpectChildPassed(*child);
+    const std::vector<std::string> inFile = { "mine", "elsewhere 0" };
+    ASSERT_EQ(NamesInFile(UserPresets()), inFile);
+
+    const juce::File folder = UserPresets().getSiblingFile("exports");
+    const std::string usersOld = Record("old");
+    const std::map<std::string, std::string> usersFiles = { { "list.txt", usersOld }, { "list.txt.tmp", "notes" } };
+    struct Case
+    {
+        const char* shows;
+        std::map<std::string, std::string> before;  // the folder's files
+        std::function<juce::File()> target;
+        size_t failAfter;  // bytes the writer writes before the disk is full
+        bool exported;
+    };
+    const Case cases[] = {
+        { "a new file", {}, [&] { return folder.getChildFile("new.txt"); }, SIZE_MAX, true },
+        { "over a file of the user's, beside the user's own <name>.tmp",
+          usersFiles,
+          [&] { return folder.getChildFile("list.txt"); },
+          SIZE_MAX,
+          true },
+        { "a disk that fills part way", usersFiles, [&] { return folder.getChildFile("list.txt"); }, 10, false },
+        { "a folder of that name",
+          usersFiles,
+          [&] {
+              folder.getChildFile("sub").createDirectory();
+              return folder.getChildFile("sub");
+          },
+          SIZE_MAX,
+          false },
+        { "the user preset file", {}, [&] { return UserPresets(); }, SIZE_MAX, false },
+        { "the user preset file by a link to it",
+          {},
+          [&] {
+              const juce::File link = folder.getChildFile("link.txt");
+              UserPresets().createSymbolicLink(link, true);
+              return link;
+          },
+          SIZE_MAX,
+          false },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.shows);
+        folder.deleteRecursively();
+        folder.createDirectory();
+        for (const auto& [name, bytes] : c.before)
+            WriteBytes(folder.getChildFile(name), bytes);
+        const juce::File target = c.target();
+        std::map<std::string, std::string> expected = Listing(folder);
+        if (c.failAfter != SIZE_MAX)
+            mgr.GetUserPresetStore().SetWriter(std::make_unique<FailingWriter>(c.failAfter));
+        LogCapture log(2);
+        const std::vector<std::string> shown = UserNames(rig.editor->getPresetBank());
+
+        rig.editor->getMenuBar().exportFile(target);  // the file chooser's result
+        mgr.GetUserPresetStore().SetWriter(nullptr);
+
+        EXPECT_EQ(DismissTheAlert(), !c.exported);
+        if (c.exported)
+        {
+            EXPECT_EQ(NamesInFile(target), shown);  // the list this editor shows
+            expected[target.getFileName().toStdString()] = Bytes(target);
+        }
+        else
+        {
+            EXPECT_TRUE(log.Contains("cannot write preset file") || log.Contains("export to")) << log.All();
+        }
+        // Nothing else of the folder's changed, and no temporary file is left.
+        EXPECT_EQ(Listing(folder), expected);
+        EXPECT_EQ(NamesInFile(UserPresets()), inFile);
+    }
+    folder.deleteRecursively();
 }
