@@ -24,14 +24,10 @@ const char* PlatFileLockResultText(PlatFileLock::Result result)
 {
     switch (result)
     {
-    case PlatFileLock::Result::kLocked:
-        return "locked";
-    case PlatFileLock::Result::kTimedOut:
-        return "another process holds it";
-    case PlatFileLock::Result::kCannotOpen:
-        return "the lock file cannot be opened";
-    case PlatFileLock::Result::kCannotLock:
-        return "the file system refuses the lock";
+    case PlatFileLock::Result::kLocked: return "locked";
+    case PlatFileLock::Result::kTimedOut: return "another process holds it";
+    case PlatFileLock::Result::kCannotOpen: return "the lock file cannot be opened";
+    case PlatFileLock::Result::kCannotLock: return "the file system refuses the lock";
     }
     return "unknown";
 }
@@ -48,9 +44,9 @@ PlatFileLock::Result PlatFileLock::Lock(const char* utf8Path, int timeoutMs)
     if (n > 0)
         MultiByteToWideChar(CP_UTF8, 0, utf8Path, -1, wide.data(), n);
     // Shared for reading, writing and deleting: only the byte lock excludes.
-    HANDLE h = CreateFileW(wide.data(), GENERIC_READ | GENERIC_WRITE,
-                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE h =
+        CreateFileW(wide.data(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE)
     {
         systemError = static_cast<int>(GetLastError());

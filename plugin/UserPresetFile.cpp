@@ -254,8 +254,7 @@ bool UserPresetFile::WriteTo(const juce::File& path, const PresetRecord* const* 
     for (int attempt = 0; attempt < kExportTempAttempts && temp == juce::File(); ++attempt)
     {
         const juce::File candidate = path.getSiblingFile(
-            path.getFileName() + "." + juce::String::toHexString(juce::Random::getSystemRandom().nextInt64()) +
-            ".tmp");
+            path.getFileName() + "." + juce::String::toHexString(juce::Random::getSystemRandom().nextInt64()) + ".tmp");
         if (PlatCreateNewFile(Utf8(candidate).c_str()))
             temp = candidate;
     }

@@ -183,7 +183,7 @@ struct ChildRun
 {
     const char* tag;
     int count;
-    bool saves = true;      // each save is expected to succeed
+    bool saves = true;          // each save is expected to succeed
     juce::String handshake {};  // see PresetFileChild; empty: none
 };
 
@@ -422,9 +422,10 @@ TEST_F(UserPresetFileTest, ADamagedFilesBackupSurvivesTheSavesOfEveryInstanceAnd
               std::vector<std::string>({ "A", "from A", "child 0", "from B", "again A" }));
     EXPECT_TRUE(parsed);
     const std::vector<std::string>& lines = log.Lines();
-    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
-                            [](const std::string& line) { return line.find("was not read whole") != std::string::npos; }),
-              1)
+    EXPECT_EQ(
+        std::count_if(lines.begin(), lines.end(),
+                      [](const std::string& line) { return line.find("was not read whole") != std::string::npos; }),
+        1)
         << log.All();
 }
 
@@ -572,20 +573,15 @@ TEST_F(PresetFileCommandTest, ExportWritesThroughANameOfItsOwnAndNeverOverTheUse
     };
     const Case cases[] = {
         { "a new file", {}, [&] { return folder.getChildFile("new.txt"); }, SIZE_MAX, true },
-        { "over a file of the user's, beside the user's own <name>.tmp",
-          usersFiles,
-          [&] { return folder.getChildFile("list.txt"); },
-          SIZE_MAX,
-          true },
+        { "over a file of the user's, beside the user's own <name>.tmp", usersFiles,
+          [&] { return folder.getChildFile("list.txt"); }, SIZE_MAX, true },
         { "a disk that fills part way", usersFiles, [&] { return folder.getChildFile("list.txt"); }, 10, false },
-        { "a folder of that name",
-          usersFiles,
+        { "a folder of that name", usersFiles,
           [&] {
               folder.getChildFile("sub").createDirectory();
               return folder.getChildFile("sub");
           },
-          SIZE_MAX,
-          false },
+          SIZE_MAX, false },
         { "the user preset file", {}, [&] { return UserPresets(); }, SIZE_MAX, false },
         { "the user preset file by a link to it",
           {},
