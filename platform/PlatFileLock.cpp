@@ -4,7 +4,7 @@
 #if defined(_WIN32)
 #include <windows.h>
 
-#include <vector>
+#include "PlatFileOpen.h"
 #else
 #include <cerrno>
 #include <chrono>
@@ -39,14 +39,10 @@ PlatFileLock::Result PlatFileLock::Lock(const char* utf8Path, int timeoutMs)
     systemError = 0;
     if (utf8Path == nullptr)
         return Result::kCannotOpen;
-    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8Path, -1, nullptr, 0);
-    std::vector<wchar_t> wide(n > 0 ? static_cast<size_t>(n) : 1, 0);
-    if (n > 0)
-        MultiByteToWideChar(CP_UTF8, 0, utf8Path, -1, wide.data(), n);
     // Shared for reading, writing and deleting: only the byte lock excludes.
-    HANDLE h =
-        CreateFileW(wide.data(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE h = CreateFileW(PlatWiden(utf8Path).data(), GENERIC_READ | GENERIC_WRITE,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE)
     {
         systemError = static_cast<int>(GetLastError());

@@ -10,9 +10,7 @@
 
 #include <vector>
 
-namespace
-{
-std::vector<wchar_t> Widen(const char* text)
+std::vector<wchar_t> PlatWiden(const char* text)
 {
     const int n = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
     std::vector<wchar_t> wide(n > 0 ? static_cast<size_t>(n) : 1, 0);
@@ -20,20 +18,19 @@ std::vector<wchar_t> Widen(const char* text)
         MultiByteToWideChar(CP_UTF8, 0, text, -1, wide.data(), n);
     return wide;
 }
-}  // namespace
 
 FILE* PlatOpenFile(const char* utf8Path, const char* mode)
 {
     if (utf8Path == nullptr || mode == nullptr)
         return nullptr;
-    return _wfopen(Widen(utf8Path).data(), Widen(mode).data());
+    return _wfopen(PlatWiden(utf8Path).data(), PlatWiden(mode).data());
 }
 
 bool PlatCreateNewFile(const char* utf8Path)
 {
     if (utf8Path == nullptr)
         return false;
-    const int fd = _wopen(Widen(utf8Path).data(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+    const int fd = _wopen(PlatWiden(utf8Path).data(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
     return fd >= 0 && _close(fd) == 0;
 }
 
@@ -42,7 +39,7 @@ bool PlatReplaceFile(const char* fromUtf8Path, const char* toUtf8Path)
     if (fromUtf8Path == nullptr || toUtf8Path == nullptr)
         return false;
     // Fails for a folder; write-through: the rename is on the disk when it returns.
-    return MoveFileExW(Widen(fromUtf8Path).data(), Widen(toUtf8Path).data(),
+    return MoveFileExW(PlatWiden(fromUtf8Path).data(), PlatWiden(toUtf8Path).data(),
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 #else

@@ -3,6 +3,14 @@
 #pragma once
 #include <cstdio>
 
+#if defined(_WIN32)
+#include <vector>
+
+// A UTF-8 text in the wide-character form, nul-terminated, for the Windows calls
+// of the platform layer.
+std::vector<wchar_t> PlatWiden(const char* utf8);
+#endif
+
 FILE* PlatOpenFile(const char* utf8Path, const char* mode);
 
 // Creates an empty file at utf8Path; false when anything is there already or it
