@@ -124,10 +124,10 @@ UserPresetFile::ScopedLock::ScopedLock(const UserPresetFile& store) : inProcess(
     if (result == PlatFileLock::Result::kLocked || LogLevel < kLogError)
         return;
     if (interProcess.GetSystemError() != 0)
-        LogError(kTag, "cannot lock %s: %s (system error %d); the presets are not saved", Utf8(lockFile).c_str(),
-                 PlatFileLockResultText(result), interProcess.GetSystemError());
+        LogError(kTag, "cannot lock %s: %s (system error %d); the user preset file is not written",
+                 Utf8(lockFile).c_str(), PlatFileLockResultText(result), interProcess.GetSystemError());
     else
-        LogError(kTag, "cannot lock %s: %s; the presets are not saved", Utf8(lockFile).c_str(),
+        LogError(kTag, "cannot lock %s: %s; the user preset file is not written", Utf8(lockFile).c_str(),
                  PlatFileLockResultText(result));
 }
 
