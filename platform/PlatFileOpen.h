@@ -1,6 +1,23 @@
-// Opening a stdio file by a UTF-8 path (the Windows C runtime takes such a path
-// only in its wide-character form).
+// Opening, creating and replacing files by UTF-8 path (the Windows C runtime and
+// API take such a path only in its wide-character form).
 #pragma once
 #include <cstdio>
 
+#if defined(_WIN32)
+#include <vector>
+
+// A UTF-8 text in the wide-character form, nul-terminated, for the Windows calls
+// of the platform layer.
+std::vector<wchar_t> PlatWiden(const char* utf8);
+#endif
+
 FILE* PlatOpenFile(const char* utf8Path, const char* mode);
+
+// Creates an empty file at utf8Path; false when anything is there already or it
+// cannot be made. A name taken this way is the caller's alone (no race with
+// another process picking the same name).
+bool PlatCreateNewFile(const char* utf8Path);
+
+// Renames from onto to in one step, replacing a file of that name (never a
+// folder). False when it cannot: to is then as it was (no copy, no delete).
+bool PlatReplaceFile(const char* fromUtf8Path, const char* toUtf8Path);

@@ -11,6 +11,9 @@
 namespace
 {
 const char* const kTag = "ZtPresetMgr";
+// Random temporary names an export tries before it gives up (a clash is already
+// one in 2^64).
+constexpr int kExportTempAttempts = 8;
 
 std::string Utf8(const juce::File& f) { return f.getFullPathName().toStdString(); }
 
@@ -116,17 +119,16 @@ void UserPresetFile::SetWriter(std::unique_ptr<PresetFileWriter> w)
 UserPresetFile::ScopedLock::ScopedLock(const UserPresetFile& store) : inProcess(ZtPrefsFile::MutexFor(store.GetFile()))
 {
     store.GetFile().getParentDirectory().createDirectory();
-    // The lock's name is the lock file's full path: JUCE then locks that file.
-    interProcess = std::make_unique<juce::InterProcessLock>(store.GetLockFile().getFullPathName());
-    locked = interProcess->enter(kPresetFileLockTimeoutMs);
-    if (!locked && LogLevel >= kLogError)
-        LogError(kTag, "cannot lock %s: another process holds it", Utf8(store.GetLockFile()).c_str());
-}
-
-UserPresetFile::ScopedLock::~ScopedLock()
-{
-    if (locked)
-        interProcess->exit();
+    const juce::File lockFile = store.GetLockFile();
+    const PlatFileLock::Result result = interProcess.Lock(Utf8(lockFile).c_str(), kPresetFileLockTimeoutMs);
+    if (result == PlatFileLock::Result::kLocked || LogLevel < kLogError)
+        return;
+    if (interProcess.GetSystemError() != 0)
+        LogError(kTag, "cannot lock %s: %s (system error %d); the user preset file is not written",
+                 Utf8(lockFile).c_str(), PlatFileLockResultText(result), interProcess.GetSystemError());
+    else
+        LogError(kTag, "cannot lock %s: %s; the user preset file is not written", Utf8(lockFile).c_str(),
+                 PlatFileLockResultText(result));
 }
 
 bool UserPresetFile::ReadFile(const juce::File& path, PresetList& list, juce::String& error)
@@ -154,21 +156,52 @@ bool UserPresetFile::Read(PresetList& list)
     const PresetFileStamp before = PresetFileStamp::Of(file);
     juce::String error;
     const bool whole = ReadFile(file, list, error);
-    if (!whole)
-        readErrorPending = true;
     lastSeen = before;
     return whole;
 }
 
-bool UserPresetFile::BackUpAfterReadError()
+bool UserPresetFile::IsOwnFile(const juce::File& path) const
 {
-    if (!readErrorPending || !file.existsAsFile())
+    for (const juce::File& own : { file, GetLockFile() })
     {
-        readErrorPending = false;
-        return true;
+        if (path == own)
+            return true;
+        // Another name of the same file (a link, another spelling of the folder):
+        // the same identity, size and time (an identity alone may repeat on
+        // another volume).
+        const PresetFileStamp stamp = PresetFileStamp::Of(own);
+        if (stamp.size >= 0 && stamp.identity != 0 && PresetFileStamp::Of(path) == stamp)
+            return true;
     }
+    return false;
+}
+
+bool UserPresetFile::BackUpIfDamaged()
+{
+    // Decided from the file as this save finds it under the lock, never from what
+    // an earlier read saw: since then another instance or process that also read
+    // the damaged file may have saved a file that reads whole, and a copy of that
+    // over the backup would lose the records after the damage for good.
+    if (!file.existsAsFile())
+        return true;
+    bool whole = false;  // a file that cannot be opened cannot be read whole either
+    if (FILE* f = PlatOpenFile(Utf8(file).c_str(), "rb"))
+    {
+        PresetList list;
+        char text[kPresetErrorSize];
+        whole = ParsePresets(f, list, text);
+        FreePresetList(list);
+        fclose(f);
+    }
+    if (whole)
+        return true;
     const juce::File backup = GetBackupFile();
-    if (!file.copyFileTo(backup))
+    juce::MemoryBlock bytes;
+    // The backup is replaced in one step too: a copy that fails part way leaves the
+    // previous backup as it was.
+    if (!file.loadFileAsData(bytes) ||
+        !WriteAtomically(backup, TempFileFor(backup),
+                         std::string(static_cast<const char*>(bytes.getData()), bytes.getSize())))
     {
         if (LogLevel >= kLogError)
             LogError(kTag, "cannot keep the unread presets: copying %s to %s failed", Utf8(file).c_str(),
@@ -177,17 +210,16 @@ bool UserPresetFile::BackUpAfterReadError()
     }
     if (LogLevel >= kLogError)
         LogError(kTag, "preset file %s was not read whole; kept as %s", Utf8(file).c_str(), Utf8(backup).c_str());
-    readErrorPending = false;
     return true;
 }
 
-bool UserPresetFile::WriteAtomically(const juce::File& target, const std::string& bytes)
+bool UserPresetFile::WriteAtomically(const juce::File& target, const juce::File& temp, const std::string& bytes)
 {
-    const juce::File temp = TempFileFor(target);
     target.getParentDirectory().createDirectory();
     const bool written = writer->WriteWhole(temp, bytes.data(), bytes.size());
-    // Same folder, so the rename replaces the old file in one step.
-    if (written && temp.replaceFileIn(target))
+    // Same folder, so the rename replaces the old file in one step. Not JUCE's
+    // replaceFileIn: where a rename fails, it deletes the target and copies.
+    if (written && PlatReplaceFile(Utf8(temp).c_str(), Utf8(target).c_str()))
         return true;
     temp.deleteFile();
     if (LogLevel >= kLogError)
@@ -198,9 +230,9 @@ bool UserPresetFile::WriteAtomically(const juce::File& target, const std::string
 
 bool UserPresetFile::Write(const PresetRecord* const* records, int count)
 {
-    if (!BackUpAfterReadError())
+    if (!BackUpIfDamaged())
         return false;
-    if (!WriteAtomically(file, FileText(records, count)))
+    if (!WriteAtomically(file, GetTempFile(), FileText(records, count)))
         return false;
     lastSeen = PresetFileStamp::Of(file);
     return true;
@@ -208,7 +240,29 @@ bool UserPresetFile::Write(const PresetRecord* const* records, int count)
 
 bool UserPresetFile::WriteTo(const juce::File& path, const PresetRecord* const* records, int count)
 {
-    if (path == file)
-        return Write(records, count);
-    return WriteAtomically(path, FileText(records, count));
+    if (IsOwnFile(path))
+    {
+        if (LogLevel >= kLogError)
+            LogError(kTag, "export to %s refused: it is the user preset file itself, which holds the presets already",
+                     Utf8(path).c_str());
+        return false;
+    }
+    // A name of its own beside path ("<name>.<random>.tmp"), taken by creating it
+    // exclusively: an existing file of the user's of any name is never touched.
+    path.getParentDirectory().createDirectory();
+    juce::File temp;
+    for (int attempt = 0; attempt < kExportTempAttempts && temp == juce::File(); ++attempt)
+    {
+        const juce::File candidate = path.getSiblingFile(
+            path.getFileName() + "." + juce::String::toHexString(juce::Random::getSystemRandom().nextInt64()) + ".tmp");
+        if (PlatCreateNewFile(Utf8(candidate).c_str()))
+            temp = candidate;
+    }
+    if (temp == juce::File())
+    {
+        if (LogLevel >= kLogError)
+            LogError(kTag, "cannot write preset file %s (no temporary file can be made beside it)", Utf8(path).c_str());
+        return false;
+    }
+    return WriteAtomically(path, temp, FileText(records, count));
 }

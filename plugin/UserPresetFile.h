@@ -2,17 +2,23 @@
 // instance in every host process of the user, so each access is guarded and each
 // write is all-or-nothing.
 //
-// - Lock: an inter-process lock on the sibling "Caldrine 6 Presets.txt.lock" (a
-//   POSIX record lock, which excludes other processes only), held together with a
-//   process-wide mutex per file, which excludes the other instances of this process.
+// - Lock: an inter-process lock on the sibling "Caldrine 6 Presets.txt.lock"
+//   (PlatFileLock, which excludes other processes only), held together with a
+//   process-wide mutex per file, which excludes the other instances of this
+//   process. A lock that cannot really be taken (another process keeps it, or the
+//   lock file cannot be opened) fails the save: nothing is written unguarded.
 // - Write: the whole text goes to the sibling "... Presets.txt.tmp", is flushed to
 //   disk and closed, every step checked, and only then renamed over the file; a
 //   crash or a full disk leaves the old file as it was.
 // - Stamp: modification time, size and file identity of the file as this object
 //   last read or wrote it. The file system's time is only as fine as a second, so
 //   the identity (a rename gives the file a new one) tells two quick saves apart.
-// - Backup: after a read that stopped at a malformed record, the next write first
-//   copies the file to "... Presets.txt.bak", so the records not read survive.
+// - Backup: each write first reads the file as it is under the lock; one that
+//   stops at a malformed record is copied to "... Presets.txt.bak" before it is
+//   replaced, so the records after the damage survive. A file that reads whole is
+//   never copied, so no later save (of this or another instance or process, all
+//   of which may have read the damaged file) replaces the backup with a clean copy.
+// - Export: to another file through a temporary name of its own beside it.
 //
 // Message thread only (no instance state is shared between threads).
 #pragma once
@@ -23,6 +29,7 @@
 #include <mutex>
 #include <string>
 
+#include "PlatFileLock.h"
 #include "PresetRecord.h"
 
 // Writes the bytes of a new file. The file-writing seam: tests put in a writer
@@ -68,18 +75,19 @@ public:
     juce::File GetBackupFile() const;
 
     // Holds the file's process-wide mutex and its inter-process lock for its life.
+    // One at a time per file in a process: the mutex is re-entrant, the record
+    // lock is not (a nested one's release would drop the outer one's).
     class ScopedLock
     {
     public:
         explicit ScopedLock(const UserPresetFile& store);
-        ~ScopedLock();
-        // False when the other process did not let go in time (logged).
-        bool IsLocked() const { return locked; }
+        // False when the lock is not held (logged at Error): another process did
+        // not let go in time, or the lock file cannot be opened or locked.
+        bool IsLocked() const { return interProcess.IsLocked(); }
 
     private:
         std::unique_lock<std::recursive_mutex> inProcess;
-        std::unique_ptr<juce::InterProcessLock> interProcess;
-        bool locked = false;
+        PlatFileLock interProcess;
     };
 
     // Reads every record of the file into list (appended). A missing file adds
@@ -92,24 +100,28 @@ public:
     // Writes list (records in order) atomically as described above. False, logged
     // at Error, when the file is left as it was. Hold a ScopedLock.
     bool Write(const PresetRecord* const* records, int count);
-    // The same to any other file (an export): the same temporary-file and rename
-    // steps, without the lock, the stamp and the backup.
+    // The same to any other file (an export), without the lock, the stamp and the
+    // backup, through a temporary file of a name no one has (made beside path for
+    // the one rename onto it): a file of the user's is replaced only by that
+    // rename, never deleted. Refused (false, logged at Error) for this file and
+    // its lock file: this instance's lists may be older than the file, which other
+    // processes save into, and a replaced lock file no longer excludes anyone.
     bool WriteTo(const juce::File& path, const PresetRecord* const* records, int count);
+    // Whether path is this file or its lock file (a name or the same file).
+    bool IsOwnFile(const juce::File& path) const;
 
     // Whether the file on disk is the one this object last read or wrote.
     bool IsAsLastSeen() const { return PresetFileStamp::Of(file) == lastSeen; }
-    bool HadReadError() const { return readErrorPending; }
 
     // Tests only: the writer for the next writes (null restores the disk writer).
     void SetWriter(std::unique_ptr<PresetFileWriter> w);
 
 private:
-    bool WriteAtomically(const juce::File& target, const std::string& bytes);
-    bool BackUpAfterReadError();
+    bool WriteAtomically(const juce::File& target, const juce::File& temp, const std::string& bytes);
+    bool BackUpIfDamaged();
 
     juce::File file;
     PresetFileStamp lastSeen;
-    bool readErrorPending = false;  // set by a read that stopped early, cleared by the backup
     std::unique_ptr<PresetFileWriter> writer;
 };
 

@@ -310,8 +310,8 @@ bool ZtPluginPresetMgr::WriteStoreLocked()
 
 bool ZtPluginPresetMgr::WriteUserPresetFile(const juce::File& path)
 {
-    if (path == store.GetFile())
-        return SaveUserPresets();
+    // Never onto the user preset file itself (the store refuses it): this
+    // manager's lists may be older than the file, which other processes save into.
     std::vector<const PresetRecord*> records;
     for (ZtPresetMgr* bank : banks)
         bank->WriteUserPresets(records);

@@ -96,6 +96,8 @@ public:
     // a preset the user was shown.
     bool CommitUserPresetChange(const std::function<void()>& change);
     // Every bank's user presets to path (the menu bar's export); no change message.
+    // False, logged at Error, when path is left as it was; always for the user
+    // preset file itself, which holds every saved preset already.
     bool WriteUserPresetFile(const juce::File& path);
     // Appends the presets of path to the banks (converted, normalised), then
     // RefreshBanks. Returns false when the file stopped at a malformed record.

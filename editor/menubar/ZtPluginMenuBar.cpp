@@ -356,8 +356,9 @@ void ZtPluginMenuBar::importFile(const juce::File& file)
 
 void ZtPluginMenuBar::exportFile(const juce::File& file)
 {
-    if (presetMgr != nullptr)
-        presetMgr->WriteUserPresetFile(file);
+    // A refused or failed export leaves the chosen file as it was: the user is told.
+    if (presetMgr != nullptr && !presetMgr->WriteUserPresetFile(file))
+        ShowPresetSaveFailure(file);
 }
 
 // ---------------------------------------------------------------- tools menu

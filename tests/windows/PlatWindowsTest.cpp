@@ -1,7 +1,8 @@
 // The operating-system layer as the 32-bit Windows build sees it, run under
 // wine: number texts identical to the other platforms' whatever the C
 // runtime's locale, a re-entrant lock that excludes other threads, the
-// counter, local time, thread ids, file commits and the SSE control register.
+// counter, local time, thread ids, file commits, the file lock, exclusive
+// creation and replacing rename, and the SSE control register.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -9,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <direct.h>
 #include <string>
 #include <thread>
 
@@ -16,6 +18,8 @@
 #include "PlatCounter.h"
 #include "PlatCriticalSection.h"
 #include "PlatFileCommit.h"
+#include "PlatFileLock.h"
+#include "PlatFileOpen.h"
 #include "PlatFpControl.h"
 #include "PlatLocalTime.h"
 #include "PlatThread.h"
@@ -188,6 +192,83 @@ TEST(PlatCommitFile, DataIsInTheFileAfterTheCommit)
     fclose(f);
     PlatCommitFile(nullptr);  // no file: nothing happens
     remove(path.c_str());
+}
+
+namespace
+{
+std::string Contents(const std::string& path)
+{
+    std::string text;
+    if (FILE* f = fopen(path.c_str(), "rb"))
+    {
+        char buf[64];
+        for (size_t n; (n = fread(buf, 1, sizeof buf, f)) > 0;)
+            text.append(buf, n);
+        fclose(f);
+    }
+    return text;
+}
+
+void Put(const std::string& path, const char* text)
+{
+    FILE* f = fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    fputs(text, f);
+    fclose(f);
+}
+}  // namespace
+
+// The user preset file's lock: held by a handle (so a second one in the same
+// process shows what another process meets), and a failure where the lock file
+// cannot be opened rather than an unguarded success.
+TEST(PlatFileLock, ExcludesAnotherHandleUntilReleasedAndFailsWhereItCannotOpen)
+{
+    const std::string path = testing::TempDir() + "caldrine_presets.lock";
+    remove(path.c_str());
+    PlatFileLock first;
+    ASSERT_EQ(first.Lock(path.c_str(), 0), PlatFileLock::Result::kLocked);
+    EXPECT_TRUE(first.IsLocked());
+    PlatFileLock second;
+    EXPECT_EQ(second.Lock(path.c_str(), 50), PlatFileLock::Result::kTimedOut);
+    EXPECT_FALSE(second.IsLocked());
+    first.Unlock();
+    EXPECT_EQ(second.Lock(path.c_str(), 0), PlatFileLock::Result::kLocked);
+    second.Unlock();
+    remove(path.c_str());
+
+    const std::string folder = testing::TempDir() + "caldrine_folder.lock";
+    _mkdir(folder.c_str());
+    PlatFileLock onFolder;
+    EXPECT_EQ(onFolder.Lock(folder.c_str(), 0), PlatFileLock::Result::kCannotOpen);
+    EXPECT_FALSE(onFolder.IsLocked());
+    EXPECT_NE(onFolder.GetSystemError(), 0);
+    _rmdir(folder.c_str());
+}
+
+TEST(PlatFileOpen, ANewNameIsTakenOnceAndARenameReplacesAFileButNeverAFolder)
+{
+    const std::string dir = testing::TempDir();
+    const std::string temp = dir + "caldrine_export.1234.tmp";
+    const std::string target = dir + "caldrine_export.txt";
+    remove(temp.c_str());
+    Put(target, "old");
+    ASSERT_TRUE(PlatCreateNewFile(temp.c_str()));
+    EXPECT_FALSE(PlatCreateNewFile(temp.c_str()));    // someone's file already
+    EXPECT_FALSE(PlatCreateNewFile(target.c_str()));  // and left as it was
+    EXPECT_EQ(Contents(target), "old");
+    Put(temp, "new");
+    ASSERT_TRUE(PlatReplaceFile(temp.c_str(), target.c_str()));
+    EXPECT_EQ(Contents(target), "new");
+    EXPECT_EQ(Contents(temp), "");  // moved, not copied
+
+    const std::string folder = dir + "caldrine_export_folder";
+    _mkdir(folder.c_str());
+    Put(temp, "new");
+    EXPECT_FALSE(PlatReplaceFile(temp.c_str(), folder.c_str()));
+    EXPECT_EQ(Contents(temp), "new");
+    _rmdir(folder.c_str());
+    remove(temp.c_str());
+    remove(target.c_str());
 }
 
 TEST(PlatFpControl, FlushToZeroTakesEffectInSseArithmetic)
