@@ -512,6 +512,11 @@ void Cd6Editor::updateMeters()
 void Cd6Editor::timerCallback()
 {
     pollParameters();
+    // A window opened before the host prepared drew its damping curves with no
+    // rate; once the rate is known (or changes) they redraw without waiting for
+    // a damping parameter to move.
+    earlyDampDisplay->followSampleRate();
+    lateDampDisplay->followSampleRate();
     updateMeters();
     struct Bar
     {
