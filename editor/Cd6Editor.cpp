@@ -217,6 +217,10 @@ Cd6Editor::Cd6Editor(Cd6Processor& p)
     // Every parameter differs from the -1 cache: all controls and the preset
     // manager take over the current values before the window first shows.
     timerCallback();
+    // The undo copies start as what that first read gave the sets: a host opens a
+    // new editor on whatever the user set before, and Undo in it must not put
+    // every parameter back to the factory preset the sets were built from.
+    presetManager.SaveUndoAll();
     setMeterUpdateMsec(processor->getPrefsFile() != nullptr ? processor->getMeterUpdateMsecSetting()
                                                             : kDefaultMeterMsec);
 }
@@ -512,6 +516,11 @@ void Cd6Editor::updateMeters()
 void Cd6Editor::timerCallback()
 {
     pollParameters();
+    // A window opened before the host prepared drew its damping curves with no
+    // rate; once the rate is known (or changes) they redraw without waiting for
+    // a damping parameter to move.
+    earlyDampDisplay->followSampleRate();
+    lateDampDisplay->followSampleRate();
     updateMeters();
     struct Bar
     {

@@ -32,6 +32,16 @@ PresetRecord* CopyOf(const PresetRecord* source)
 
 // Equal, or both not a number: a value that is not a number always differs.
 bool SameValue(float a, float b) { return a == b; }
+
+bool SameValues(const PresetRecord* a, const PresetRecord* b)
+{
+    if (a == nullptr || b == nullptr || a->numparam != b->numparam)
+        return false;
+    for (int i = 0; i < a->numparam; ++i)
+        if (!SameValue(a->values[i], b->values[i]))
+            return false;
+    return true;
+}
 }  // namespace
 
 ZtPluginPresetMgr::ZtPluginPresetMgr(ZtEditor* ed)
@@ -213,6 +223,11 @@ void ZtPluginPresetMgr::Undo()
 {
     if (LogLevel >= kLogInfo)
         LogInfo(kTag, "Undo");
+    // Nothing to undo (a new editor, or an edit that came back to where it
+    // started): applying the set again would only send the host every value once
+    // more, and a host writing automation would record all of them.
+    if (SameValues(GetCurSet(), activeSet == 0 ? undoA : undoB))
+        return;
     if (activeSet == 0)
         std::swap(setA, undoA);
     else

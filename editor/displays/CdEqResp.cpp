@@ -34,6 +34,20 @@ void CdEqResp::setupGrid()
     std::vector<float>(kGridPoints, 1.0f).swap(response);
 }
 
+bool CdEqResp::gridIsStale() const
+{
+    return processor != nullptr && (float) processor->getSampleRate() != grid.sampleRate;
+}
+
+bool CdEqResp::followSampleRate()
+{
+    if (!gridIsStale())
+        return false;
+    setupGrid();
+    repaint();
+    return true;
+}
+
 void CdEqResp::bind(const int32_t (&indices)[kSlotCount], const RangeMap& valueAxis)
 {
     for (int i = 0; i < kSlotCount; ++i)
@@ -62,8 +76,8 @@ void CdEqResp::paint(juce::Graphics& g)
 {
     if (processor == nullptr)
         return;
-    // The host may change the rate while the editor is open: follow it lazily.
-    if ((float) processor->getSampleRate() != grid.sampleRate)
+    // The host may change the rate between two ticks of the editor's timer.
+    if (gridIsStale())
         setupGrid();
     computeResponse();
 

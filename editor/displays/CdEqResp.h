@@ -48,6 +48,10 @@ public:
     bool isBoundParameter(int index) const;
     // Frees and rebuilds the grid, its phasors and the response at the processor's rate.
     void setupGrid();
+    // The editor's timer asks at every tick: when the processor's rate is not the
+    // grid's (a window opened before the host prepared has none), rebuild the grid
+    // and repaint, since no parameter change would. True when it did.
+    bool followSampleRate();
 
     // Read-outs for the editor's tests and benchmarks.
     const LogFreqGrid& getGrid() const { return grid; }
@@ -82,6 +86,7 @@ protected:
     RangeMap xAxis { kGridLowHz, kGridHighHz, true };
 
 private:
+    bool gridIsStale() const;
     float handleFrequency(int handle) const;
     int valueSlot(int handle) const;
 

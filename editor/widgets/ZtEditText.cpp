@@ -96,8 +96,23 @@ void ZtEditText::commitText()
     ZtParameter* param = boundParameter();
     if (param == nullptr)
         return;
+    // A text left as shown commits nothing: Tab through the fields, or a click
+    // into one and out again, would otherwise round every value to its text and
+    // send each to the host as an edit, and take an undo step for each.
+    const float current = param->getValue();
+    if (getText() == param->getTextWithUnits(current))
+        return;
     const float value = param->getValueForText(getText());
-    param->setValue(value);
+    if (value != current)
+    {
+        // One host gesture, as a knob drag is: the host's controls and automation
+        // lanes follow, a host that sends its own copy back sends this value, and
+        // the preset manager takes one undo step.
+        processor->addGestureParam(paramIndex);
+        processor->beginParamGestures();
+        processor->setParamValueNotifyingHost(paramIndex, value);
+        processor->endParamGestures();
+    }
     setText(param->getTextWithUnits(value));
 }
 

@@ -32,10 +32,12 @@ public:
     // Also lowers the caret and the selection to the new text length.
     virtual void setText(const juce::String& newText);
 
-    // Parses the text through the bound parameter, sets the parameter the way the
-    // host does (no gesture, the host is not told: the editor's polling picks the
-    // change up) and shows the canonical text of what was taken. Nothing without a
-    // processor or for an index outside its parameter list.
+    // Parses the text through the bound parameter, sets the parameter inside one
+    // host change gesture with the host told (one undo step, as a knob drag) and
+    // shows the canonical text of what was taken. A text that is still the
+    // parameter's own, or that parses to the value it has, changes nothing and
+    // tells the host nothing. Nothing without a processor or for an index outside
+    // its parameter list.
     void commitText();
 
     // anchor and caret outside 0..length become the length. Collapsing is

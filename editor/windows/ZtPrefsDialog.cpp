@@ -1,5 +1,7 @@
 #include "ZtPrefsDialog.h"
 
+#include <cmath>
+
 #include "ModalWindows.h"
 #include "ZtPrefsFile.h"
 #include "ZtProcessor.h"
@@ -103,8 +105,56 @@ void ZtPrefsSession::writeTo(juce::PropertySet& set) const
 
 // ---------------------------------------------------------------- content
 
-ZtPrefsComponent::ZtPrefsComponent(juce::PropertyPanel& panel) : okButton("okButton"), cancelButton("cancelButton")
+juce::Font ZtPrefsLookAndFeel::labelFont(int rowHeight)
 {
+    // The height JUCE's own labels use, so every row keeps its font.
+    return juce::Font(static_cast<float>(juce::jmin(rowHeight, 24)) * 0.65f);
+}
+
+void ZtPrefsLookAndFeel::fitLabelColumn(juce::Component& root, int width)
+{
+    float widest = 0.0f;
+    std::function<void(juce::Component&)> visit = [&](juce::Component& c) {
+        if (auto* property = dynamic_cast<juce::PropertyComponent*>(&c))
+            widest =
+                juce::jmax(widest, labelFont(property->getPreferredHeight()).getStringWidthFloat(property->getName()));
+        for (juce::Component* child : c.getChildren())
+            visit(*child);
+    };
+    visit(root);
+    const int needed = kLabelIndent + static_cast<int>(std::ceil(widest)) + kLabelGap;
+    labelColumn = juce::jlimit(kMinLabelColumn, juce::jmax(kMinLabelColumn, width - kMinControlWidth), needed);
+}
+
+juce::Rectangle<int> ZtPrefsLookAndFeel::getPropertyComponentContentPosition(juce::PropertyComponent& component)
+{
+    const juce::Rectangle<int> own = LookAndFeel_V4::getPropertyComponentContentPosition(component);
+    return own.withLeft(juce::jlimit(own.getX(), own.getRight(), labelColumn));
+}
+
+juce::Rectangle<int> ZtPrefsLookAndFeel::getLabelArea(juce::PropertyComponent& component)
+{
+    const juce::Rectangle<int> content = getPropertyComponentContentPosition(component);
+    return { kLabelIndent, content.getY(), juce::jmax(0, content.getX() - kLabelGap - kLabelIndent),
+             content.getHeight() };
+}
+
+void ZtPrefsLookAndFeel::drawPropertyComponentLabel(juce::Graphics& g, int, int height,
+                                                    juce::PropertyComponent& component)
+{
+    const float alpha = component.isEnabled() ? 1.0f : 0.6f;
+    g.setColour(component.findColour(juce::PropertyComponent::labelTextColourId).withMultipliedAlpha(alpha));
+    g.setFont(labelFont(height));
+    // A label wider than the widest column allowed is squeezed into its area,
+    // never drawn over its control.
+    g.drawFittedText(component.getName(), getLabelArea(component), juce::Justification::centredLeft, 2);
+}
+
+ZtPrefsComponent::ZtPrefsComponent(juce::PropertyPanel& p)
+    : panel(p), okButton("okButton"), cancelButton("cancelButton")
+{
+    lookAndFeel.fitLabelColumn(panel, kWidth);
+    panel.setLookAndFeel(&lookAndFeel);
     // The panel lays its properties out for its width; then its content height
     // is known.
     panel.setBounds(0, kPanelTop, kWidth, kLayoutHeight);
@@ -118,6 +168,8 @@ ZtPrefsComponent::ZtPrefsComponent(juce::PropertyPanel& panel) : okButton("okBut
 
 ZtPrefsComponent::~ZtPrefsComponent()
 {
+    // The panel outlives this component (its session owns it).
+    panel.setLookAndFeel(nullptr);
     okButton.removeListener(this);
     cancelButton.removeListener(this);
 }

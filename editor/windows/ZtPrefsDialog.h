@@ -57,6 +57,35 @@ private:
     std::unique_ptr<juce::PropertyPanel> panel;
 };
 
+// The panel's look: JUCE's own, except for the label column. JUCE's is 200
+// pixels whatever the labels, and its label area reaches past it by the indent,
+// so the longest label ("Lock wet/dry mix and gain") ran up against the switch
+// beside it. Here the column is as wide as the widest label needs (the font is
+// the platform's, so it is measured), and a label ends a gap before its control.
+class ZtPrefsLookAndFeel : public juce::LookAndFeel_V4
+{
+public:
+    static constexpr int kLabelIndent = 10;      // pixels left of a label, as JUCE's own panel has them
+    static constexpr int kLabelGap = 24;         // pixels between a label and its control
+    static constexpr int kMinLabelColumn = 200;  // JUCE's column: short labels keep it
+    static constexpr int kMinControlWidth = 160;
+
+    // The font JUCE's labels use for a row of that height.
+    static juce::Font labelFont(int rowHeight);
+    // Widens the label column for every property component below root (at most
+    // to leave kMinControlWidth of width); run before they are laid out.
+    void fitLabelColumn(juce::Component& root, int width);
+
+    juce::Rectangle<int> getPropertyComponentContentPosition(juce::PropertyComponent& component) override;
+    void drawPropertyComponentLabel(juce::Graphics& g, int width, int height,
+                                    juce::PropertyComponent& component) override;
+    // Where a label is drawn, in the property component's pixels.
+    juce::Rectangle<int> getLabelArea(juce::PropertyComponent& component);
+
+private:
+    int labelColumn = kMinLabelColumn;
+};
+
 class ZtPrefsComponent : public juce::Component, public juce::Button::Listener
 {
 public:
@@ -71,6 +100,8 @@ public:
     void buttonClicked(juce::Button* button) override;
 
 private:
+    juce::PropertyPanel& panel;
+    ZtPrefsLookAndFeel lookAndFeel;  // the panel's while it is shown here
     juce::TextButton okButton;
     juce::TextButton cancelButton;
 

@@ -8,6 +8,7 @@
 #include "LogCapture.h"
 #include "PresetRecord.h"
 #include "ZtProcessor.h"
+#include "displays/DisplayTestUtil.h"
 
 namespace
 {
@@ -193,8 +194,7 @@ TEST(Cd6Editor, GesturesSendTheirParametersToTheHostInsideBeginAndEnd)
         ExpectOneGesture(*rig.recorder, { 2, 9, 10 });
     }
     {
-        // A typed value is taken as the host's own write: no gesture, nothing told;
-        // the knob follows at the next tick.
+        // A typed value is one gesture too; the knob follows at the next tick.
         SCOPED_TRACE("value field: Late Decay");
         const int row = Cd6Editor::findKnobRow(9);
         ZtEditText& field = *ed.getValueField(row);
@@ -205,10 +205,140 @@ TEST(Cd6Editor, GesturesSendTheirParametersToTheHostInsideBeginAndEnd)
         w.TypeText("4");
         w.PressKey(juce::KeyPress(juce::KeyPress::returnKey));
         EXPECT_NEAR(Plain(rig, 9), 4.0f, 1e-4f);
-        EXPECT_TRUE(rig.recorder->Events().empty());
+        ExpectOneGesture(*rig.recorder, { 9 });
         ed.timerCallback();
         EXPECT_FLOAT_EQ(static_cast<float>(ed.getKnob(row)->getValue()), rig.Param(9).getValue());
     }
+}
+
+TEST(Cd6Editor, ATypedValueReachesTheHostAsOneGestureAndIsOneUndoStep)
+{
+    // Each way a field commits, as the user meets it: Return, Escape, Tab to the
+    // next field, a click on the panel's background. A field left as it shows
+    // (tabbed through, or clicked into and out of) tells the host nothing.
+    struct Case
+    {
+        const char* what;
+        const char* typed;  // nullptr: the field's text is left as it is
+        std::function<void(EditorInstance&)> commit;
+    };
+    const auto key = [](int code) {
+        return [code](EditorInstance& rig) { rig.window->PressKey(juce::KeyPress(code)); };
+    };
+    const auto background = [](EditorInstance& rig) { rig.window->Click({ 4.0f, 506.0f }); };
+    const Case cases[] = {
+        { "Return", "4", key(juce::KeyPress::returnKey) },
+        { "Escape", "1.5", key(juce::KeyPress::escapeKey) },
+        { "Tab", "6", key(juce::KeyPress::tabKey) },
+        { "a click on the background", "0.8", background },
+        { "Tab through an untouched field", nullptr, key(juce::KeyPress::tabKey) },
+        { "a click into the field and out of it", nullptr, background },
+    };
+    constexpr int kDecay = 9;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        EditorInstance rig;
+        Cd6Editor& ed = *rig.editor;
+        // An earlier edit the user can still take back.
+        rig.processor->setParamPlainValueNotifyingHost(kDecay, 3.0f);
+        ed.timerCallback();
+        const float earlier = rig.Param(kDecay).getValue();
+        ZtEditText& field = *ed.getValueField(Cd6Editor::findKnobRow(kDecay));
+        rig.recorder->Clear();
+
+        rig.window->Click(field.getBounds().getCentre().toFloat());
+        ASSERT_TRUE(field.isEditing());
+        if (c.typed != nullptr)
+        {
+            field.selectAll();
+            rig.window->TypeText(c.typed);
+        }
+        c.commit(rig);
+        EXPECT_FALSE(field.isEditing());
+        ed.timerCallback();
+
+        if (c.typed == nullptr)
+        {
+            EXPECT_TRUE(rig.recorder->Events().empty()) << "the host heard of a value nobody changed";
+            EXPECT_FLOAT_EQ(rig.Param(kDecay).getValue(), earlier);
+            // No undo step was taken: Undo still takes back the earlier edit.
+            rig.window->Click(ed.getMenuBar().getButton(ZtPluginMenuBar::kUndoRow).getBounds().getCentre().toFloat());
+            EXPECT_FLOAT_EQ(Plain(rig, kDecay), Cd6PlugDescriptor.factoryPresets[0].values[kDecay]);
+            continue;
+        }
+        const float typed = juce::String(c.typed).getFloatValue();
+        EXPECT_NEAR(Plain(rig, kDecay), typed, 1e-4f * typed);
+        EXPECT_EQ(rig.recorder->Count(HostRecorder::Kind::gestureBegin), 1);
+        EXPECT_EQ(rig.recorder->Count(HostRecorder::Kind::change), 1);
+        EXPECT_EQ(rig.recorder->Count(HostRecorder::Kind::gestureEnd), 1);
+        ExpectOneGesture(*rig.recorder, { kDecay });
+        const auto events = rig.recorder->Events();
+        ASSERT_EQ(events.size(), 3u);
+        EXPECT_FLOAT_EQ(events[1].value, rig.Param(kDecay).getValue()) << "the host got the value taken";
+        EXPECT_FLOAT_EQ(static_cast<float>(ed.getKnob(Cd6Editor::findKnobRow(kDecay))->getValue()),
+                        rig.Param(kDecay).getValue());
+
+        // One undo step: the menu bar's UNDO puts back the value before the typing.
+        rig.window->Click(ed.getMenuBar().getButton(ZtPluginMenuBar::kUndoRow).getBounds().getCentre().toFloat());
+        EXPECT_FLOAT_EQ(Plain(rig, kDecay), 3.0f);
+        EXPECT_NEAR(rig.Param(kDecay).getValue(), earlier, 1e-6f);
+    }
+}
+
+TEST(Cd6Editor, DampingCurvesDrawAtTheFirstTickAfterTheHostPrepares)
+{
+    // Some hosts open the window before they prepare the plug-in: no rate yet.
+    ScopedGuiImageFolder images(BuiltGuiImages());
+    auto processor = MakeProcessor();
+    processor->getPrefsFile()->clear();
+    ASSERT_EQ(processor->getSampleRate(), 0.0);
+    std::unique_ptr<Cd6Editor> editor(static_cast<Cd6Editor*>(processor->createEditor()));
+    {
+        DesktopWindow window(*editor);
+        CdEqResp* displays[] = { &editor->getEarlyDampDisplay(), &editor->getLateDampDisplay() };
+        const juce::Image before = window.Snapshot();
+        SavePng(before, "cd6editor-damping-before-prepare");
+
+        RepaintProbe* probes[] = { RepaintProbe::Attach(*displays[0]), RepaintProbe::Attach(*displays[1]) };
+        Prepare(*processor, 48000.0);
+        editor->timerCallback();
+        for (int i = 0; i < 2; ++i)
+        {
+            SCOPED_TRACE(i == 0 ? "input damping" : "late damping");
+            EXPECT_GT(probes[i]->count, 0) << "nothing asked the display to redraw";
+            EXPECT_EQ(displays[i]->getGrid().sampleRate, 48000.0f);
+            EXPECT_EQ(LogFreqGrid::CountBelowNyquist(displays[i]->getGrid()), CdEqResp::kGridPoints);
+        }
+        PumpMessages(50);
+        const juce::Image after = window.Snapshot();
+        SavePng(after, "cd6editor-damping-after-prepare");
+        for (int i = 0; i < 2; ++i)
+        {
+            SCOPED_TRACE(i == 0 ? "input damping" : "late damping");
+            // Each grid point's column of the plot gets its fill (the handles hide
+            // parts of the curve, never a whole column's fill), and the curve's
+            // green appears where there was none.
+            const juce::Rectangle<int> plot = displays[i]->getBounds().reduced(CdEqResp::kMargin);
+            int columns = 0;
+            for (int x = plot.getX(); x < plot.getRight(); ++x)
+            {
+                bool drawn = false;
+                for (int y = plot.getY(); y < plot.getBottom() && !drawn; ++y)
+                    drawn = after.getPixelAt(x, y) != before.getPixelAt(x, y);
+                columns += drawn;
+            }
+            EXPECT_EQ(columns, CdEqResp::kPlotWidth);
+            const auto green = IsNear(juce::Colour(CdEqResp::kCurveColour), 24);
+            const juce::Rectangle<int> area = displays[i]->getBounds();
+            EXPECT_GT(CountMatching(after, green, area), CountMatching(before, green, area) + CdEqResp::kPlotWidth / 2);
+        }
+        // A later tick at the same rate asks for nothing more.
+        probes[0]->count = probes[1]->count = 0;
+        editor->timerCallback();
+        EXPECT_EQ(probes[0]->count + probes[1]->count, 0);
+    }
+    processor->editorBeingDeleted(editor.get());
 }
 
 TEST(Cd6Editor, StepButtonsEnvelopeSwitchAndTimeAxis)

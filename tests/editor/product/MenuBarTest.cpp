@@ -223,6 +223,86 @@ TEST(MenuBar, AAndBSwitchSetsUndoRestoresAndCopyFillsTheOtherSet)
     SavePng(w.Snapshot(), "menubar-after-ab");
 }
 
+TEST(MenuBar, UndoInANewEditorChangesNothingUntilAnEdit)
+{
+    // The values a new editor opens on, as a host brings them about: a project's
+    // state loaded, the host's own parameter writes, or edits made in an editor
+    // the user has closed since.
+    constexpr int kDecay = 9, kDiffusion = 26;
+    const auto knobEdits = [](Cd6Processor& p) {
+        std::unique_ptr<juce::AudioProcessorEditor> earlier(p.createEditor());
+        p.setParamPlainValueNotifyingHost(kDecay, 7.5f);
+        p.setParamPlainValueNotifyingHost(kDiffusion, 0.9f);
+        p.editorBeingDeleted(earlier.get());
+    };
+    const auto stateLoad = [](Cd6Processor& p) {
+        auto donor = MakePreparedProcessor();
+        const float* preset = Cd6PlugDescriptor.factoryPresets[12].values;
+        for (int i = 0; i < donor->getNumParams(); ++i)
+            donor->getParameter(i)->setValue(donor->getParameter(i)->toNormalised(preset[i]));
+        donor->getParameter(kDecay)->setValue(0.8f);
+        juce::MemoryBlock chunk;
+        donor->getStateInformation(chunk);
+        p.setStateInformation(chunk.getData(), static_cast<int>(chunk.getSize()));
+    };
+    const auto hostWrites = [](Cd6Processor& p) {
+        p.getParameter(kDecay)->setValue(0.2f);
+        p.getParameter(kDiffusion)->setValue(0.95f);
+        p.getParameter(kCdWetMix)->setValue(0.1f);
+    };
+    const std::pair<const char*, std::function<void(Cd6Processor&)>> cases[] = {
+        { "edits in an editor closed since", knobEdits },
+        { "a state load", stateLoad },
+        { "the host's parameter writes", hostWrites },
+    };
+    for (const auto& [what, bringAbout] : cases)
+    {
+        SCOPED_TRACE(what);
+        ScopedGuiImageFolder images(BuiltGuiImages());
+        auto processor = MakePreparedProcessor();
+        processor->getPrefsFile()->clear();
+        getUserPresetFile(Cd6PlugDescriptor.name).deleteFile();
+        bringAbout(*processor);
+        std::vector<float> loaded, loadedPlain;
+        for (int i = 0; i < processor->getNumParams(); ++i)
+        {
+            loaded.push_back(processor->getParamValue(i));
+            loadedPlain.push_back(processor->getParamPlainValue(i));
+        }
+        ASSERT_NE(loadedPlain[kDecay], Cd6PlugDescriptor.factoryPresets[0].values[kDecay]);
+
+        std::unique_ptr<Cd6Editor> editor(static_cast<Cd6Editor*>(processor->createEditor()));
+        {
+            DesktopWindow w(*editor);
+            HostRecorder recorder(*processor);
+            w.Click(RowCentre(ZtPluginMenuBar::kUndoRow));
+            editor->timerCallback();
+            for (int i = 0; i < processor->getNumParams(); ++i)
+                EXPECT_EQ(processor->getParamValue(i), loaded[static_cast<size_t>(i)]) << "parameter " << i;
+            EXPECT_EQ(recorder.Count(HostRecorder::Kind::change), 0);
+            EXPECT_EQ(recorder.Count(HostRecorder::Kind::bypass), 0);
+
+            // An edit, then UNDO: back to the values the editor opened on.
+            const int row = Cd6Editor::findKnobRow(kDecay);
+            const juce::Point<float> c = editor->getKnob(row)->getBounds().getCentre().toFloat();
+            w.PressMouse(c);
+            w.DragMouse(c.translated(0, 20));
+            w.ReleaseMouse(c.translated(0, 20));
+            editor->timerCallback();
+            ASSERT_NE(processor->getParamValue(kDecay), loaded[kDecay]);
+            w.Click(RowCentre(ZtPluginMenuBar::kUndoRow));
+            editor->timerCallback();
+            for (int i = 0; i < processor->getNumParams(); ++i)
+                EXPECT_FLOAT_EQ(processor->getParamPlainValue(i), loadedPlain[static_cast<size_t>(i)])
+                    << "parameter " << i;
+            EXPECT_FLOAT_EQ(static_cast<float>(editor->getKnob(row)->getValue()), processor->getParamValue(kDecay));
+        }
+        processor->editorBeingDeleted(editor.get());
+        editor.reset();
+        getUserPresetFile(Cd6PlugDescriptor.name).deleteFile();
+    }
+}
+
 TEST(MenuBar, BypassButtonAndAppliedPresetsMoveTheHostsBypassSwitch)
 {
     EditorInstance rig;

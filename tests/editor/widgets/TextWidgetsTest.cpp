@@ -246,8 +246,10 @@ TEST_F(FieldsTest, TypedTextCommitsThroughTheParameterOnReturn)
     EXPECT_EQ(gain.getText(), CanonicalText(kOutputGain));
     EXPECT_FALSE(gain.hasKeyboardFocus(false));
     EXPECT_FALSE(gain.getWantsKeyboardFocus());
-    // Committed as the host would set it: no gesture, the host is not told.
-    EXPECT_TRUE(recorder.Events().empty());
+    // One gesture around the value, so the host's control and automation follow.
+    EXPECT_EQ(recorder.Describe(),
+              (std::vector<std::string> { "begin 25", "change 25 " + juce::String(param->getValue()).toStdString(),
+                                          "end 25" }));
 }
 
 TEST_F(FieldsTest, EscapeCommitsLikeReturn)

@@ -495,6 +495,54 @@ TEST_F(PrefsDialogTest, ItOffersThreeChoicesAndTheLockOrWithLoggingFour)
     EXPECT_GT(heights[1], heights[0]);
 }
 
+TEST_F(PrefsDialogTest, EveryLabelEndsClearOfItsControl)
+{
+    // The longest label, "Lock wet/dry mix and gain", ran up against its switch:
+    // every label's text, measured in the font it is drawn with, ends well before
+    // its control, and no pixel of it lies in the gap.
+    constexpr int kMinGap = 16;  // pixels between the end of a label's text and its control
+    int result = kPending;
+    ZtPrefsDialog* window = Open(true, result);
+    ASSERT_NE(window, nullptr);
+    DesktopWindow driver(*window, DesktopWindow::Adopt {});
+    const juce::Image shot = driver.Snapshot();
+    std::vector<juce::PropertyComponent*> rows;
+    std::function<void(juce::Component&)> collect = [&](juce::Component& c) {
+        if (auto* row = dynamic_cast<juce::PropertyComponent*>(&c))
+            rows.push_back(row);
+        for (juce::Component* child : c.getChildren())
+            collect(*child);
+    };
+    collect(*window);
+    ASSERT_EQ(rows.size(), 5u);
+    int controlX = -1;
+    for (juce::PropertyComponent* row : rows)
+    {
+        SCOPED_TRACE(row->getName());
+        ASSERT_GT(row->getNumChildComponents(), 0);
+        const juce::Rectangle<int> control = row->getChildComponent(0)->getBounds();
+        // One column for every row.
+        if (controlX < 0)
+            controlX = control.getX();
+        EXPECT_EQ(control.getX(), controlX);
+        // JUCE draws labels 10 pixels in, at 0.65 of the row height (at most 24).
+        const juce::Font font(static_cast<float>(juce::jmin(row->getHeight(), 24)) * 0.65f);
+        EXPECT_LE(10.0f + font.getStringWidthFloat(row->getName()) + kMinGap, static_cast<float>(control.getX()));
+        // The gap, in the window's pixels: the row's background only (the labels are light).
+        const juce::Rectangle<int> gap =
+            window->getLocalArea(row, juce::Rectangle<int>(control.getX() - kMinGap, 0, kMinGap, row->getHeight()));
+        int light = 0;
+        for (int y = gap.getY(); y < gap.getBottom(); ++y)
+            for (int x = gap.getX(); x < gap.getRight(); ++x)
+                light += shot.getPixelAt(x, y).getBrightness() > 0.6f;
+        EXPECT_EQ(light, 0) << "label pixels in the gap " << gap.toString();
+    }
+    // The controls keep room for their longest choice.
+    EXPECT_GE(ZtPrefsComponent::kWidth - controlX, 160);
+    ClickNamed(driver, *window, "cancelButton");
+    ASSERT_TRUE(PumpUntil([&] { return result != kPending; }));
+}
+
 TEST_F(PrefsDialogTest, OKWritesTheFiveKeysWithTheirClampedValues)
 {
     prefs().setValue("MeterUpdateMsec", 5);

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <thread>
 #include <vector>
 
@@ -121,6 +122,28 @@ TEST(LogFreqGrid, CountBelowNyquist)
     {
         const LogFreqGrid g = { r.rate, 20.0f, 20000.0f, 96 };
         EXPECT_EQ(LogFreqGrid::CountBelowNyquist(&g), r.expected) << r.rate;
+    }
+}
+
+TEST(LogFreqGrid, WithoutARateNoPointIsBelowNyquistAndThePhasorsAreFinite)
+{
+    // A display opened before the host prepared sees rate 0; a rate below twice
+    // the lowest frequency leaves no point either.
+    for (const float rate : { 0.0f, -48000.0f, 30.0f, std::numeric_limits<float>::quiet_NaN() })
+    {
+        SCOPED_TRACE(rate);
+        const LogFreqGrid g = { rate, 20.0f, 20000.0f, 96 };
+        EXPECT_EQ(LogFreqGrid::CountBelowNyquist(&g), 0);
+        std::vector<float> z(2 * 96, -7.0f);
+        FillLogFreqPhasors(z.data(), 96, rate, 20.0f, 20000.0f);
+        for (size_t i = 0; i < z.size(); ++i)
+            ASSERT_TRUE(std::isfinite(z[i])) << "value " << i;
+        if (!(rate > 0.0f))
+            for (int i = 0; i < 96; ++i)
+            {
+                EXPECT_EQ(z[2 * i], 1.0f) << i;
+                EXPECT_EQ(z[2 * i + 1], 0.0f) << i;
+            }
     }
 }
 
