@@ -154,9 +154,9 @@ TEST(PresetParseLimits, RecordsAppendToWhatTheListHolds)
 {
     ParseResult r;
     ParseText("preset name = \"A\"\n", r);
-    FILE* f = FileWithText("preset name = \"B\"\n");
-    EXPECT_TRUE(ParsePresets(f, r.list, r.error));
-    fclose(f);
+    const auto f = ScratchFile::WithText("preset name = \"B\"\n");
+    ASSERT_NE(f->get(), nullptr);
+    EXPECT_TRUE(ParsePresets(f->get(), r.list, r.error));
     ASSERT_EQ(r.Count(), 2);
     EXPECT_STREQ(r.At(1)->name, "B");
 }
