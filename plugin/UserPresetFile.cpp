@@ -28,8 +28,9 @@ struct TextCollector
     }
 };
 
-// The file's bytes, with the platform's line ends: the file has always been a
-// text file of its platform, CR LF on Windows.
+// The file's bytes, with JUCE's default line ends. That is CR LF on every
+// platform (JUCE 7 gives "\r\n" on Linux too), so files written here have always
+// had CR LF; the reader takes LF and CR LF alike.
 std::string FileText(const PresetRecord* const* records, int count)
 {
     TextCollector collector;
