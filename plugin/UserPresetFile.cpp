@@ -132,15 +132,32 @@ UserPresetFile::ScopedLock::ScopedLock(const UserPresetFile& store) : inProcess(
                  PlatFileLockResultText(result));
 }
 
+namespace
+{
+// How a preset file reads: parsed into list, text holding the reader's error.
+enum class FileReading
+{
+    kNotOpened,
+    kWhole,
+    kStoppedEarly,
+};
+
+FileReading ParseFileAt(const juce::File& path, PresetList& list, char (&text)[kPresetErrorSize])
+{
+    FILE* f = PlatOpenFile(Utf8(path).c_str(), "rb");
+    if (f == nullptr)
+        return FileReading::kNotOpened;
+    const bool whole = ParsePresets(f, list, text);
+    fclose(f);
+    return whole ? FileReading::kWhole : FileReading::kStoppedEarly;
+}
+}  // namespace
+
 bool UserPresetFile::ReadFile(const juce::File& path, PresetList& list, juce::String& error)
 {
     error = {};
-    FILE* f = PlatOpenFile(Utf8(path).c_str(), "rb");
-    if (f == nullptr)
-        return true;  // nothing to read
     char text[kPresetErrorSize];
-    const bool whole = ParsePresets(f, list, text);
-    fclose(f);
+    const bool whole = ParseFileAt(path, list, text) != FileReading::kStoppedEarly;  // none: nothing to read
     if (!whole)
     {
         error = juce::String::fromUTF8(text);
@@ -185,15 +202,11 @@ bool UserPresetFile::BackUpIfDamaged()
     // over the backup would lose the records after the damage for good.
     if (!file.existsAsFile())
         return true;
-    bool whole = false;  // a file that cannot be opened cannot be read whole either
-    if (FILE* f = PlatOpenFile(Utf8(file).c_str(), "rb"))
-    {
-        PresetList list;
-        char text[kPresetErrorSize];
-        whole = ParsePresets(f, list, text);
-        FreePresetList(list);
-        fclose(f);
-    }
+    PresetList list;
+    char text[kPresetErrorSize];
+    // A file that is there but cannot be opened cannot be read whole either.
+    const bool whole = ParseFileAt(file, list, text) == FileReading::kWhole;
+    FreePresetList(list);
     if (whole)
         return true;
     const juce::File backup = GetBackupFile();
