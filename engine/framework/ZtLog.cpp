@@ -7,6 +7,7 @@
 
 #include "PlatCLocale.h"
 #include "PlatFileCommit.h"
+#include "PlatFileOpen.h"
 #include "PlatThread.h"
 
 Relaxed<int> LogLevel = kLogInfo;
@@ -196,7 +197,9 @@ ZtLog::ZtLog(const ZtLogHost& host)
 
     const std::string path = host.GetLogFilePath();
     host.TrimLogFile(path, kLogTrimBytes);
-    FILE* f = fopen(path.c_str(), "a");  // text mode: CR LF on Windows, LF here
+    // The path is UTF-8 (a user folder may hold any character): opened through the
+    // platform layer, which widens it for Windows. Text mode: CR LF on Windows, LF here.
+    FILE* f = PlatOpenFile(path.c_str(), "a");
     if (f == nullptr)
         return;
     gLogFile.store(f, std::memory_order_release);

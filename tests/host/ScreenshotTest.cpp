@@ -39,10 +39,12 @@ std::string Env(const char* name, const char* fallback)
 juce::File Output() { return juce::File(CALDRINE_SCREENSHOT_OUTPUT); }
 
 // Runs caldrine-host screenshot; returns the exit status and keeps its output.
-int RunScreenshot(const juce::File& png, const std::vector<juce::String>& extra, juce::String& output)
+// wrapper, when given, is the command the host runs under (a display of its own).
+int RunScreenshot(const juce::File& png, const std::vector<juce::String>& extra, juce::String& output,
+                  const juce::StringArray& wrapper = {})
 {
     // CALDRINE_HOST_RUNNER runs the host (wine for the Windows build's host).
-    juce::StringArray args;
+    juce::StringArray args(wrapper);
     if (const std::string runner = Env("CALDRINE_HOST_RUNNER", ""); !runner.empty())
         args.add(runner);
     args.addArray({ Env("CALDRINE_HOST", CALDRINE_HOST_BIN), "screenshot", png.getFullPathName(), "--plugin",
@@ -198,6 +200,23 @@ TEST_F(Screenshot, ScaleDoublesTheWindow)
     ASSERT_TRUE(picture.isValid());
     EXPECT_EQ(picture.getWidth(), 1340);
     EXPECT_EQ(picture.getHeight(), 1024);
+}
+
+TEST_F(Screenshot, AWindowLargerThanTheScreenIsRefusedInOneLine)
+{
+    if (!Env("CALDRINE_HOST_RUNNER", "").empty())
+        GTEST_SKIP() << "the host's runner keeps the display it started on";
+    // xvfb-run's default screen is 1280 x 1024; the editor at 200 % is 1340 x 1024.
+    const juce::File png = Output().getChildFile("screenshot-too-large.png");
+    png.deleteFile();
+    juce::String output;
+    const int status = RunScreenshot(png, { "--scale", "200" }, output,
+                                     { "xvfb-run", "-a", "-s", "-screen 0 1280x1024x24 -nolisten tcp" });
+    EXPECT_EQ(status, 2) << output;
+    EXPECT_TRUE(output.contains("the window is 1340 x 1024 at 0, 0 and the screen 1280 x 1024")) << output;
+    EXPECT_FALSE(output.contains("X Error")) << output;
+    EXPECT_EQ(juce::StringArray::fromLines(output.trim()).size(), 1) << output;
+    EXPECT_FALSE(png.exists());
 }
 
 TEST_F(Screenshot, BadArgumentsWriteNothing)

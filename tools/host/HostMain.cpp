@@ -298,6 +298,7 @@ int RunScreenshot(int argc, char** argv)
         editor->setScaleFactor(static_cast<float>(scale) / 100.0f);
     juce::Image image;
     std::string error;
+    std::string offScreen;
     {
         ViewWindow window(*editor);
         window.setTopLeftPosition(0, 0);
@@ -305,9 +306,15 @@ int RunScreenshot(int argc, char** argv)
         window.setVisible(true);
         juce::MessageManager::getInstance()->runDispatchLoopUntil(kSettleMs);
         if (juce::ComponentPeer* peer = window.getPeer())
-            image = CaptureWindow(*peer, error);
+        {
+            offScreen = WindowOffScreen(*peer);
+            if (offScreen.empty())
+                image = CaptureWindow(*peer, error);
+        }
         else
+        {
             error = "the window has no peer";
+        }
         // The view closes while its parent window still exists (the plug-in
         // destroys its own child window then), and before the instance.
         window.removeChildComponent(editor.get());
@@ -315,6 +322,8 @@ int RunScreenshot(int argc, char** argv)
         window.removeFromDesktop();
     }
     plugin.releaseResources();
+    if (!offScreen.empty())
+        cli::BadInput("screenshot: " + offScreen);
     if (!image.isValid())
         cli::Failed(error);
 

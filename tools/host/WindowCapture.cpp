@@ -34,6 +34,15 @@ void MaskShape(unsigned long mask, int& shift, int& bits)
     }
 }
 
+// Set while an image is read: a request the server refuses sets the flag instead
+// of ending the process (Xlib's default handler exits).
+bool gXRequestFailed = false;
+int NoteXError(Display*, XErrorEvent*)
+{
+    gXRequestFailed = true;
+    return 0;
+}
+
 juce::uint8 Channel(unsigned long pixel, int shift, int bits)
 {
     if (bits == 0)
@@ -42,7 +51,67 @@ juce::uint8 Channel(unsigned long pixel, int shift, int bits)
     return static_cast<juce::uint8>(bits >= 8 ? v >> (bits - 8) : (v * 255ul) / ((1ul << bits) - 1ul));
 }
 #endif
+#if !JUCE_WINDOWS
+XImage* ReadWindowImage(Display* display, Window window, const XWindowAttributes& attributes)
+{
+    XSync(display, False);
+    gXRequestFailed = false;
+    const auto previous = XSetErrorHandler(NoteXError);
+    XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
+                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    if (gXRequestFailed && image != nullptr)
+    {
+        XDestroyImage(image);
+        image = nullptr;
+    }
+    return image;
+}
+#endif
 }  // namespace
+
+std::string WindowOffScreen(juce::ComponentPeer& peer)
+{
+    int x = 0, y = 0, w = 0, h = 0, screenW = 0, screenH = 0;
+#if JUCE_WINDOWS
+    auto hwnd = static_cast<HWND>(peer.getNativeHandle());
+    RECT client {};
+    if (hwnd == nullptr || !GetClientRect(hwnd, &client))
+        return {};  // CaptureWindow says what is wrong
+    POINT origin { 0, 0 };
+    ClientToScreen(hwnd, &origin);
+    x = origin.x - GetSystemMetrics(SM_XVIRTUALSCREEN);
+    y = origin.y - GetSystemMetrics(SM_YVIRTUALSCREEN);
+    w = client.right - client.left;
+    h = client.bottom - client.top;
+    screenW = GetSystemMetrics(SM_CXVIRTUALSCREEN);
+    screenH = GetSystemMetrics(SM_CYVIRTUALSCREEN);
+#else
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr)
+        return {};
+    const auto window = static_cast<Window>(reinterpret_cast<juce::pointer_sized_uint>(peer.getNativeHandle()));
+    XWindowAttributes attributes {};
+    XWindowAttributes rootAttributes {};
+    Window child = 0;
+    const bool known = window != 0 && XGetWindowAttributes(display, window, &attributes) != 0 &&
+                       XGetWindowAttributes(display, attributes.root, &rootAttributes) != 0 &&
+                       XTranslateCoordinates(display, window, attributes.root, 0, 0, &x, &y, &child) != 0;
+    XCloseDisplay(display);
+    if (!known)
+        return {};
+    w = attributes.width;
+    h = attributes.height;
+    screenW = rootAttributes.width;
+    screenH = rootAttributes.height;
+#endif
+    if (x >= 0 && y >= 0 && x + w <= screenW && y + h <= screenH)
+        return {};
+    return "the window is " + std::to_string(w) + " x " + std::to_string(h) + " at " + std::to_string(x) + ", " +
+           std::to_string(y) + " and the screen " + std::to_string(screenW) + " x " + std::to_string(screenH) +
+           ": only a window wholly on the screen can be captured (a smaller --scale or a larger screen)";
+}
 
 juce::Image CaptureWindow(juce::ComponentPeer& peer, std::string& error)
 {
@@ -114,8 +183,7 @@ juce::Image CaptureWindow(juce::ComponentPeer& peer, std::string& error)
     {
         error = "the window is not shown";
     }
-    else if (XImage* x = XGetImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
-                                   static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap))
+    else if (XImage* x = ReadWindowImage(display, window, attributes))
     {
         int rs, rb, gs, gb, bs, bb;
         MaskShape(x->red_mask, rs, rb);

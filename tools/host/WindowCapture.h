@@ -8,3 +8,8 @@
 
 // The window's client area now; an invalid image and a reason when it cannot be read.
 juce::Image CaptureWindow(juce::ComponentPeer& peer, std::string& error);
+
+// Empty when the window's client area lies wholly on the screen, where its pixels
+// can be read; otherwise one line that gives the window's size and place and the
+// screen's size (a scaled editor can outgrow a small virtual screen).
+std::string WindowOffScreen(juce::ComponentPeer& peer);

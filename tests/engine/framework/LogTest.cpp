@@ -6,7 +6,16 @@
 #include <string>
 
 #include "LogCapture.h"
+#include "PlatFileOpen.h"
 #include "framework/ZtLog.h"
+
+#if defined(_WIN32)
+#include <direct.h>
+#include <io.h>
+#else
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace
 {
@@ -158,10 +167,11 @@ public:
     }
 };
 
+// Reads through the platform layer, so a UTF-8 path names the same file on Windows.
 std::string ReadFile(const std::string& path)
 {
     std::string s;
-    if (FILE* f = fopen(path.c_str(), "r"))
+    if (FILE* f = PlatOpenFile(path.c_str(), "r"))
     {
         char buf[4096];
         size_t n;
@@ -260,4 +270,35 @@ TEST(Log, LinesGoToTheFileUntilClosed)
         ++banners;
     EXPECT_EQ(banners, 2u);
     remove(host.path.c_str());
+}
+
+TEST(Log, OpensInAFolderWhoseNameIsNotAscii)
+{
+    // A user folder may be named in any script; the log's path is UTF-8 and must
+    // open on Windows as well as here.
+    FakeEnvScope env;
+    SettingsScope restore;
+    const std::string folder = testing::TempDir() + "caldrine J\xc3\xbcrgen \xe6\x97\xa5\xe6\x9c\xac";
+#if defined(_WIN32)
+    _wmkdir(PlatWiden(folder.c_str()).data());
+#else
+    mkdir(folder.c_str(), 0700);
+#endif
+    FakeLogHost host;
+    host.prefs = { { "LogLevel", 3 } };
+    host.path = folder + "/Caldrine 6 Log.txt";
+    {
+        ZtLog log(host);
+        LogError("ZtfxC", "written");
+    }
+    const std::string text = ReadFile(host.path);
+    EXPECT_NE(text.find("Log started at level 3"), std::string::npos) << host.path;
+    EXPECT_NE(text.find("ZtfxC written"), std::string::npos);
+#if defined(_WIN32)
+    _wremove(PlatWiden(host.path.c_str()).data());
+    _wrmdir(PlatWiden(folder.c_str()).data());
+#else
+    unlink(host.path.c_str());
+    rmdir(folder.c_str());
+#endif
 }
