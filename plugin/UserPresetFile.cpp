@@ -20,6 +20,19 @@ constexpr int kMaxLinkHops = 32;
 
 std::string Utf8(const juce::File& f) { return f.getFullPathName().toStdString(); }
 
+// A file whose owner has no write permission (the user made it read-only) is
+// not replaced: logged, true. The owner's write bit, not whether this process
+// may write: root may write anything, but such a file is meant to stay as it is.
+bool RefusedAsReadOnly(const juce::File& target)
+{
+    unsigned mode = 0;
+    if (!PlatGetFileMode(Utf8(target).c_str(), &mode) || PlatModeOwnerWritable(mode))
+        return false;
+    if (LogLevel >= kLogError)
+        LogError(kTag, "preset file %s is read-only (mode %03o); it is not replaced", Utf8(target).c_str(), mode);
+    return true;
+}
+
 // Collects the writer's text byte for byte (names are stored as typed).
 struct TextCollector
 {
@@ -273,6 +286,13 @@ bool UserPresetFile::BackUpIfDamaged()
 bool UserPresetFile::WriteAtomically(const juce::File& target, const juce::File& temp, const std::string& bytes,
                                      const juce::File& modeFrom)
 {
+    // A backup or an export target the user made read-only stays too (and so no
+    // new file is ever given bits its owner cannot write).
+    if (RefusedAsReadOnly(target))
+    {
+        temp.deleteFile();  // an export's, made for this write
+        return false;
+    }
     target.getParentDirectory().createDirectory();
     unsigned mode = 0;
     const bool keepMode = PlatGetFileMode(Utf8(modeFrom).c_str(), &mode);
@@ -304,16 +324,8 @@ bool UserPresetFile::WriteAtomically(const juce::File& target, const juce::File&
 bool UserPresetFile::Write(const PresetRecord* const* records, int count)
 {
     const juce::File target = GetWriteTarget();
-    unsigned mode = 0;
-    // The owner's write bit, not whether this process may write: root may write
-    // anything, but a file the user made read-only is meant to stay as it is.
-    if (PlatGetFileMode(Utf8(target).c_str(), &mode) && !PlatModeOwnerWritable(mode))
-    {
-        if (LogLevel >= kLogError)
-            LogError(kTag, "preset file %s is read-only (mode %03o); it is not replaced", Utf8(target).c_str(), mode);
-        return false;
-    }
-    if (!BackUpIfDamaged())
+    // Before the backup: a refused save changes nothing at all.
+    if (RefusedAsReadOnly(target) || !BackUpIfDamaged())
         return false;
     if (!WriteAtomically(target, TempFileFor(target), FileText(records, count), target))
         return false;

@@ -604,6 +604,13 @@ TEST_F(PresetFileCommandTest, ExportWritesThroughANameOfItsOwnAndNeverOverTheUse
         { "over a file of the user's, beside the user's own <name>.tmp", usersFiles,
           [&] { return folder.getChildFile("list.txt"); }, SIZE_MAX, true },
         { "a disk that fills part way", usersFiles, [&] { return folder.getChildFile("list.txt"); }, 10, false },
+        { "a file of the user's made read-only", usersFiles,
+          [&] {
+              const juce::File f = folder.getChildFile("list.txt");
+              chmod(f.getFullPathName().toRawUTF8(), 0444);
+              return f;
+          },
+          SIZE_MAX, false },
         { "a folder of that name", usersFiles,
           [&] {
               folder.getChildFile("sub").createDirectory();
@@ -656,7 +663,9 @@ TEST_F(PresetFileCommandTest, ExportWritesThroughANameOfItsOwnAndNeverOverTheUse
         }
         else
         {
-            EXPECT_TRUE(log.Contains("cannot write preset file") || log.Contains("export to")) << log.All();
+            EXPECT_TRUE(log.Contains("cannot write preset file") || log.Contains("export to") ||
+                        log.Contains("is read-only"))
+                << log.All();
         }
         // Nothing else of the folder's changed, and no temporary file is left.
         EXPECT_EQ(Listing(folder), expected);
