@@ -1,4 +1,4 @@
-// fopen, exclusive creation and rename of UTF-8 paths: the wide-character calls
+// fopen, exclusive creation, rename and permissions of UTF-8 paths: the wide-character calls
 // with the paths widened on Windows.
 #include "PlatFileOpen.h"
 
@@ -42,8 +42,33 @@ bool PlatReplaceFile(const char* fromUtf8Path, const char* toUtf8Path)
     return MoveFileExW(PlatWiden(fromUtf8Path).data(), PlatWiden(toUtf8Path).data(),
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
+
+bool PlatGetFileMode(const char* utf8Path, unsigned* mode)
+{
+    if (utf8Path == nullptr || mode == nullptr)
+        return false;
+    const DWORD attributes = GetFileAttributesW(PlatWiden(utf8Path).data());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+        return false;
+    *mode = (attributes & FILE_ATTRIBUTE_READONLY) != 0 ? 0444u : 0666u;
+    return true;
+}
+
+bool PlatSetFileMode(const char* utf8Path, unsigned mode)
+{
+    if (utf8Path == nullptr)
+        return false;
+    const std::vector<wchar_t> path = PlatWiden(utf8Path);
+    const DWORD attributes = GetFileAttributesW(path.data());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return false;
+    const DWORD wanted = PlatModeOwnerWritable(mode) ? attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY)
+                                                     : attributes | FILE_ATTRIBUTE_READONLY;
+    return wanted == attributes || SetFileAttributesW(path.data(), wanted) != 0;
+}
 #else
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -69,5 +94,19 @@ bool PlatReplaceFile(const char* fromUtf8Path, const char* toUtf8Path)
         return false;
     // rename replaces a file atomically and refuses a folder (EISDIR).
     return rename(fromUtf8Path, toUtf8Path) == 0;
+}
+
+bool PlatGetFileMode(const char* utf8Path, unsigned* mode)
+{
+    struct stat st;
+    if (utf8Path == nullptr || mode == nullptr || stat(utf8Path, &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    *mode = static_cast<unsigned>(st.st_mode) & 07777u;
+    return true;
+}
+
+bool PlatSetFileMode(const char* utf8Path, unsigned mode)
+{
+    return utf8Path != nullptr && chmod(utf8Path, static_cast<mode_t>(mode & 07777u)) == 0;
 }
 #endif

@@ -14,8 +14,24 @@ const char* const kTag = "ZtPresetMgr";
 // Random temporary names an export tries before it gives up (a clash is already
 // one in 2^64).
 constexpr int kExportTempAttempts = 8;
+// Links followed to the file a save writes; a longer chain (or a loop) is not
+// followed further.
+constexpr int kMaxLinkHops = 32;
 
 std::string Utf8(const juce::File& f) { return f.getFullPathName().toStdString(); }
+
+// A file whose owner has no write permission (the user made it read-only) is
+// not replaced: logged, true. The owner's write bit, not whether this process
+// may write: root may write anything, but such a file is meant to stay as it is.
+bool RefusedAsReadOnly(const juce::File& target)
+{
+    unsigned mode = 0;
+    if (!PlatGetFileMode(Utf8(target).c_str(), &mode) || PlatModeOwnerWritable(mode))
+        return false;
+    if (LogLevel >= kLogError)
+        LogError(kTag, "preset file %s is read-only (mode %03o); it is not replaced", Utf8(target).c_str(), mode);
+    return true;
+}
 
 // Collects the writer's text byte for byte (names are stored as typed).
 struct TextCollector
@@ -108,9 +124,26 @@ juce::File UserPresetFile::TempFileFor(const juce::File& target)
     return target.getSiblingFile(target.getFileName() + ".tmp");
 }
 
-juce::File UserPresetFile::GetTempFile() const { return TempFileFor(file); }
+juce::File UserPresetFile::GetWriteTarget() const
+{
+    // Replacing the link by a plain file would leave the linked-to file (in a
+    // synced folder, say) stale: the file the link names is the one replaced.
+    juce::File target = file;
+    for (int hop = 0; hop < kMaxLinkHops && target.isSymbolicLink(); ++hop)
+    {
+        const juce::File next = target.getLinkedTarget();
+        if (next == target)
+            break;
+        target = next;
+    }
+    return target;
+}
+
+juce::File UserPresetFile::GetTempFile() const { return TempFileFor(GetWriteTarget()); }
 
 juce::File UserPresetFile::GetBackupFile() const { return file.getSiblingFile(file.getFileName() + ".bak"); }
+
+void UserPresetFile::SetRecordCheck(std::function<bool(const PresetRecord&)> takes) { takesRecord = std::move(takes); }
 
 void UserPresetFile::SetWriter(std::unique_ptr<PresetFileWriter> w)
 {
@@ -178,20 +211,30 @@ bool UserPresetFile::Read(PresetList& list)
     return whole;
 }
 
-bool UserPresetFile::IsOwnFile(const juce::File& path) const
+const char* UserPresetFile::OwnFileKind(const juce::File& path) const
 {
-    for (const juce::File& own : { file, GetLockFile() })
+    const struct
     {
-        if (path == own)
-            return true;
+        juce::File own;
+        const char* kind;
+    } owns[] = {
+        { file, "the user preset file itself, which holds the presets already" },
+        { GetLockFile(), "the user preset file's lock, which would no longer exclude anyone" },
+        { GetBackupFile(),
+          "the user preset file's backup, which may hold the only copy of presets a damaged file lost" },
+    };
+    for (const auto& o : owns)
+    {
+        if (path == o.own)
+            return o.kind;
         // Another name of the same file (a link, another spelling of the folder):
         // the same identity, size and time (an identity alone may repeat on
         // another volume).
-        const PresetFileStamp stamp = PresetFileStamp::Of(own);
+        const PresetFileStamp stamp = PresetFileStamp::Of(o.own);
         if (stamp.size >= 0 && stamp.identity != 0 && PresetFileStamp::Of(path) == stamp)
-            return true;
+            return o.kind;
     }
-    return false;
+    return nullptr;
 }
 
 bool UserPresetFile::BackUpIfDamaged()
@@ -205,9 +248,15 @@ bool UserPresetFile::BackUpIfDamaged()
     PresetList list;
     char text[kPresetErrorSize];
     // A file that is there but cannot be opened cannot be read whole either.
-    const bool whole = ParseFileAt(file, list, text) == FileReading::kWhole;
+    const FileReading reading = ParseFileAt(file, list, text);
+    // A record the banks do not take (another product's, a wrong number of
+    // values) is not written back: the file is not read whole either.
+    int untaken = 0;
+    for (const PresetRecord* r = list.head; takesRecord && r != nullptr; r = r->next)
+        if (!takesRecord(*r))
+            ++untaken;
     FreePresetList(list);
-    if (whole)
+    if (reading == FileReading::kWhole && untaken == 0)
         return true;
     const juce::File backup = GetBackupFile();
     juce::MemoryBlock bytes;
@@ -215,7 +264,7 @@ bool UserPresetFile::BackUpIfDamaged()
     // previous backup as it was.
     if (!file.loadFileAsData(bytes) ||
         !WriteAtomically(backup, TempFileFor(backup),
-                         std::string(static_cast<const char*>(bytes.getData()), bytes.getSize())))
+                         std::string(static_cast<const char*>(bytes.getData()), bytes.getSize()), file))
     {
         if (LogLevel >= kLogError)
             LogError(kTag, "cannot keep the unread presets: copying %s to %s failed", Utf8(file).c_str(),
@@ -223,14 +272,44 @@ bool UserPresetFile::BackUpIfDamaged()
         return false;
     }
     if (LogLevel >= kLogError)
-        LogError(kTag, "preset file %s was not read whole; kept as %s", Utf8(file).c_str(), Utf8(backup).c_str());
+    {
+        const std::string why = reading == FileReading::kNotOpened ? "it cannot be opened"
+                                : reading == FileReading::kStoppedEarly
+                                    ? "it stops at a damaged record"
+                                    : std::to_string(untaken) + " of its presets are not taken as they are";
+        LogError(kTag, "preset file %s was not read whole (%s); kept as %s", Utf8(file).c_str(), why.c_str(),
+                 Utf8(backup).c_str());
+    }
     return true;
 }
 
-bool UserPresetFile::WriteAtomically(const juce::File& target, const juce::File& temp, const std::string& bytes)
+bool UserPresetFile::WriteAtomically(const juce::File& target, const juce::File& temp, const std::string& bytes,
+                                     const juce::File& modeFrom)
 {
+    // A backup or an export target the user made read-only stays too (and so no
+    // new file is ever given bits its owner cannot write).
+    if (RefusedAsReadOnly(target))
+    {
+        temp.deleteFile();  // an export's, made for this write
+        return false;
+    }
     target.getParentDirectory().createDirectory();
-    const bool written = writer->WriteWhole(temp, bytes.data(), bytes.size());
+    unsigned mode = 0;
+    const bool keepMode = PlatGetFileMode(Utf8(modeFrom).c_str(), &mode);
+    if (keepMode)
+    {
+        // Private while it is written (a 0600 file's presets are never readable
+        // by others on the way); the old file's bits once it is whole.
+        if (FILE* f = PlatOpenFile(Utf8(temp).c_str(), "ab"))
+        {
+            fclose(f);
+            PlatSetFileMode(Utf8(temp).c_str(), 0600u);
+        }
+    }
+    bool written = writer->WriteWhole(temp, bytes.data(), bytes.size());
+    if (written && keepMode && !PlatSetFileMode(Utf8(temp).c_str(), mode) && LogLevel >= kLogError)
+        LogError(kTag, "cannot give %s the permissions of %s (%03o)", Utf8(target).c_str(), Utf8(modeFrom).c_str(),
+                 mode);
     // Same folder, so the rename replaces the old file in one step. Not JUCE's
     // replaceFileIn: where a rename fails, it deletes the target and copies.
     if (written && PlatReplaceFile(Utf8(temp).c_str(), Utf8(target).c_str()))
@@ -244,9 +323,11 @@ bool UserPresetFile::WriteAtomically(const juce::File& target, const juce::File&
 
 bool UserPresetFile::Write(const PresetRecord* const* records, int count)
 {
-    if (!BackUpIfDamaged())
+    const juce::File target = GetWriteTarget();
+    // Before the backup: a refused save changes nothing at all.
+    if (RefusedAsReadOnly(target) || !BackUpIfDamaged())
         return false;
-    if (!WriteAtomically(file, GetTempFile(), FileText(records, count)))
+    if (!WriteAtomically(target, TempFileFor(target), FileText(records, count), target))
         return false;
     lastSeen = PresetFileStamp::Of(file);
     return true;
@@ -254,11 +335,10 @@ bool UserPresetFile::Write(const PresetRecord* const* records, int count)
 
 bool UserPresetFile::WriteTo(const juce::File& path, const PresetRecord* const* records, int count)
 {
-    if (IsOwnFile(path))
+    if (const char* kind = OwnFileKind(path))
     {
         if (LogLevel >= kLogError)
-            LogError(kTag, "export to %s refused: it is the user preset file itself, which holds the presets already",
-                     Utf8(path).c_str());
+            LogError(kTag, "export to %s refused: it is %s", Utf8(path).c_str(), kind);
         return false;
     }
     // A name of its own beside path ("<name>.<random>.tmp"), taken by creating it
@@ -278,5 +358,5 @@ bool UserPresetFile::WriteTo(const juce::File& path, const PresetRecord* const* 
             LogError(kTag, "cannot write preset file %s (no temporary file can be made beside it)", Utf8(path).c_str());
         return false;
     }
-    return WriteAtomically(path, temp, FileText(records, count));
+    return WriteAtomically(path, temp, FileText(records, count), path);
 }

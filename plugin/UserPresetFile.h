@@ -9,15 +9,21 @@
 //   lock file cannot be opened) fails the save: nothing is written unguarded.
 // - Write: the whole text goes to the sibling "... Presets.txt.tmp", is flushed to
 //   disk and closed, every step checked, and only then renamed over the file; a
-//   crash or a full disk leaves the old file as it was.
+//   crash or a full disk leaves the old file as it was. The new file has the old
+//   one's permission bits; a file its owner may not write (made read-only) is not
+//   replaced. When the file is a symbolic link, the file the link leads to is the
+//   one written (its temporary file beside it), so the link stays; the lock and
+//   the backup stay beside the link.
 // - Stamp: modification time, size and file identity of the file as this object
 //   last read or wrote it. The file system's time is only as fine as a second, so
 //   the identity (a rename gives the file a new one) tells two quick saves apart.
 // - Backup: each write first reads the file as it is under the lock; one that
-//   stops at a malformed record is copied to "... Presets.txt.bak" before it is
-//   replaced, so the records after the damage survive. A file that reads whole is
-//   never copied, so no later save (of this or another instance or process, all
-//   of which may have read the damaged file) replaces the backup with a clean copy.
+//   stops at a malformed record, or holds a record the banks do not take as it
+//   is (another product's, a wrong number of values), is copied to
+//   "... Presets.txt.bak" before it is replaced, so what the save drops survives.
+//   A file that reads whole is never copied, so no later save (of this or another
+//   instance or process, all of which may have read the damaged file) replaces
+//   the backup with a clean copy.
 // - Export: to another file through a temporary name of its own beside it.
 //
 // Message thread only (no instance state is shared between threads).
@@ -25,6 +31,7 @@
 #include <juce_core/juce_core.h>
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -68,7 +75,10 @@ public:
     explicit UserPresetFile(const juce::File& file);
 
     const juce::File& GetFile() const { return file; }
+    // The file a save replaces: the file, or where its symbolic links lead.
+    juce::File GetWriteTarget() const;
     juce::File GetLockFile() const;
+    // Beside the write target.
     juce::File GetTempFile() const;
     // Where a new version of target is written before it replaces target.
     static juce::File TempFileFor(const juce::File& target);
@@ -107,8 +117,14 @@ public:
     // its lock file: this instance's lists may be older than the file, which other
     // processes save into, and a replaced lock file no longer excludes anyone.
     bool WriteTo(const juce::File& path, const PresetRecord* const* records, int count);
-    // Whether path is this file or its lock file (a name or the same file).
-    bool IsOwnFile(const juce::File& path) const;
+    // Why path is this file, its lock file or its backup (a name or the same
+    // file), as a text for the log; null when it is none of them.
+    const char* OwnFileKind(const juce::File& path) const;
+    bool IsOwnFile(const juce::File& path) const { return OwnFileKind(path) != nullptr; }
+
+    // Whether the banks take a record of the file as it is; a file holding one
+    // they do not take is backed up before it is replaced. Unset: every record.
+    void SetRecordCheck(std::function<bool(const PresetRecord&)> takes);
 
     // Whether the file on disk is the one this object last read or wrote.
     bool IsAsLastSeen() const { return PresetFileStamp::Of(file) == lastSeen; }
@@ -117,12 +133,15 @@ public:
     void SetWriter(std::unique_ptr<PresetFileWriter> w);
 
 private:
-    bool WriteAtomically(const juce::File& target, const juce::File& temp, const std::string& bytes);
+    // The new file gets modeFrom's permission bits when that file exists.
+    bool WriteAtomically(const juce::File& target, const juce::File& temp, const std::string& bytes,
+                         const juce::File& modeFrom);
     bool BackUpIfDamaged();
 
     juce::File file;
     PresetFileStamp lastSeen;
     std::unique_ptr<PresetFileWriter> writer;
+    std::function<bool(const PresetRecord&)> takesRecord;
 };
 
 // A stored preset name as text: names are stored as typed (UTF-8); a name that

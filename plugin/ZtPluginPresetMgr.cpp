@@ -51,6 +51,7 @@ ZtPluginPresetMgr::ZtPluginPresetMgr(ZtEditor* ed)
     setB = NewSetFromDefault(*descriptor);
     undoA = CopyOf(setA);
     undoB = CopyOf(setB);
+    store.SetRecordCheck([this](const PresetRecord& record) { return TakesAsItIs(record); });
     if (ZtProcessor* processor = GetProcessor())
     {
         if (ZtPresetChangeMgr* changes = processor->getPresetChangeMgr())
@@ -270,14 +271,27 @@ bool ZtPluginPresetMgr::SaveAsUserPreset(const char* name)
 
 bool ZtPluginPresetMgr::OverwriteUserPreset() { return banks.empty() || banks.front()->OverwriteCurPreset(); }
 
-bool ZtPluginPresetMgr::ImportUserPresets(const juce::File& path)
+ZtPluginPresetMgr::ImportResult ZtPluginPresetMgr::ImportUserPresets(const juce::File& path)
 {
     PresetList list;
     juce::String error;
-    UserPresetFile::ReadFile(path, list, error);
-    const bool saved = CommitUserPresetChange([&] { DistributeRecords(list); });
+    ImportResult result;
+    const bool parsedWhole = UserPresetFile::ReadFile(path, list, error);
+    result.read = CountPresets(list);
+    if (result.read == 0)
+    {
+        result.whole = false;  // no preset in it: the user preset file is not touched
+        return result;
+    }
+    int taken = 0;
+    result.saved = CommitUserPresetChange([&] { taken = DistributeRecords(list); });
     RefreshBanks();
-    return saved;
+    result.imported = result.saved ? taken : 0;
+    result.whole = parsedWhole && taken == result.read;
+    if (!result.whole && LogLevel >= kLogError)
+        LogError(kTag, "import of %s: %d of its presets imported, the rest could not be read",
+                 path.getFullPathName().toRawUTF8(), result.imported);
+    return result;
 }
 
 bool ZtPluginPresetMgr::SaveUserPresets()
@@ -340,40 +354,68 @@ void ZtPluginPresetMgr::BroadcastChange()
             changes->sendChangeMessage();
 }
 
-void ZtPluginPresetMgr::DistributeRecords(PresetList& list)
+const PresetConverterEntry* ZtPluginPresetMgr::ConverterFor(const PresetRecord& record) const
 {
+    for (int c = 0; c < descriptor->numConverters; ++c)
+        if (record.plug != nullptr && strcmp(record.plug, descriptor->converters[c].plug) == 0)
+            return &descriptor->converters[c];
+    return nullptr;
+}
+
+ZtPresetMgr* ZtPluginPresetMgr::HomeOf(const PresetRecord& record) const
+{
+    for (ZtPresetMgr* bank : banks)
+        if (record.plug != nullptr && strcmp(record.plug, bank->GetPlugName()) == 0)
+            return bank;
+    return nullptr;
+}
+
+bool ZtPluginPresetMgr::TakesAsItIs(const PresetRecord& record) const
+{
+    // An older generation's preset is taken when its converter makes a current one.
+    if (const PresetConverterEntry* converter = ConverterFor(record))
+    {
+        PresetRecord* converted = converter->convert(&record);
+        const bool taken = converted != nullptr && TakesAsItIs(*converted);
+        FreePresetRecord(converted);
+        return taken;
+    }
+    const ZtPresetMgr* home = HomeOf(record);
+    return home != nullptr && record.numparam == home->GetNumParams();
+}
+
+int ZtPluginPresetMgr::DistributeRecords(PresetList& list)
+{
+    int taken = 0;
     PresetRecord* record = list.head;
     list.head = list.tail = nullptr;
     while (record != nullptr)
     {
         PresetRecord* next = record->next;
         record->next = nullptr;
-        for (int c = 0; c < descriptor->numConverters; ++c)
+        if (const PresetConverterEntry* converter = ConverterFor(*record))
         {
-            const PresetConverterEntry& entry = descriptor->converters[c];
-            if (record->plug != nullptr && strcmp(record->plug, entry.plug) == 0)
+            if (PresetRecord* converted = converter->convert(record))
             {
-                if (PresetRecord* converted = entry.convert(record))
-                {
-                    FreePresetRecord(record);
-                    record = converted;
-                }
-                break;
+                FreePresetRecord(record);
+                record = converted;
             }
         }
-        ZtPresetMgr* home = nullptr;
-        for (ZtPresetMgr* bank : banks)
-            if (record->plug != nullptr && strcmp(record->plug, bank->GetPlugName()) == 0)
-            {
-                home = bank;
-                break;
-            }
-        if (home != nullptr)
+        if (ZtPresetMgr* home = HomeOf(*record))
+        {
             home->AddUserPreset(home->NormaliseUserRecord(record), false);
+            ++taken;
+        }
         else
+        {
+            if (LogLevel >= kLogError)
+                LogError(kTag, "preset \"%s\" of plug \"%s\" belongs to no bank; it is not loaded",
+                         record->name != nullptr ? record->name : "", record->plug != nullptr ? record->plug : "");
             FreePresetRecord(record);
+        }
         record = next;
     }
+    return taken;
 }
 
 bool ZtPluginPresetMgr::ReadUserPresetFile(const juce::File& path)
@@ -408,11 +450,11 @@ void ZtPluginPresetMgr::ReadStoreLocked()
 {
     // The current user preset is found again by name once the lists are re-read.
     std::string name;
-    int position = -1;
-    const bool hadUserPreset = !banks.empty() && banks.front()->GetCurrentUserPreset(name, position);
+    int ordinal = 0;
+    const bool hadUserPreset = !banks.empty() && banks.front()->GetCurrentUserPreset(name, ordinal);
     ReadListsLocked();
     if (hadUserPreset)
-        banks.front()->RefindCurrentUserPreset(name, position);
+        banks.front()->RefindCurrentUserPreset(name, ordinal);
 }
 
 void ZtPluginPresetMgr::ReloadUserPresets()

@@ -83,8 +83,15 @@ public:
     bool SaveAsUserPreset(const char* name);
     bool OverwriteUserPreset();
     // Adds every preset of path (converted where needed) after the user presets
-    // and saves: the menu bar's import.
-    bool ImportUserPresets(const juce::File& path);
+    // and saves: the menu bar's import. A file with no preset in it saves nothing.
+    struct ImportResult
+    {
+        int read = 0;        // presets read from the file
+        bool saved = false;  // the user preset file was written with them
+        int imported = 0;    // presets added and saved
+        bool whole = false;  // the file held presets, and each was read and added
+    };
+    ImportResult ImportUserPresets(const juce::File& path);
     // Writes the banks' user lists as they are and tells the other instances.
     bool SaveUserPresets();
     // The read-modify-write every save is: under the file's lock, re-read the
@@ -116,8 +123,15 @@ public:
     const juce::File& GetUserPresetFile() const { return store.GetFile(); }
 
 private:
-    // Converts, normalises and hands each record of list to its bank (list emptied).
-    void DistributeRecords(PresetList& list);
+    // Converts, normalises and hands each record of list to its bank (list
+    // emptied); a record no bank takes is logged and freed. Returns how many
+    // records a bank took.
+    int DistributeRecords(PresetList& list);
+    const PresetConverterEntry* ConverterFor(const PresetRecord& record) const;
+    ZtPresetMgr* HomeOf(const PresetRecord& record) const;
+    // Whether a bank takes record as the file holds it: its own plug (or one a
+    // converter turns into it) and exactly the bank's number of values.
+    bool TakesAsItIs(const PresetRecord& record) const;
     // The banks' user lists replaced by the file's records.
     void ReadListsLocked();
     void ReadStoreLocked();

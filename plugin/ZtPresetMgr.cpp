@@ -266,14 +266,23 @@ bool ZtPresetMgr::PresetMatches(const PresetRecord* record)
     return true;
 }
 
-bool ZtPresetMgr::GetCurrentUserPreset(std::string& name, int& position)
+int ZtPresetMgr::CurrentUserPosition()
 {
-    const int f = GetNumFactoryPresets();
-    std::vector<PresetRecord*>& users = GetUserList();
-    position = curIndex - f;
-    if (position < 0 || position >= static_cast<int>(users.size()))
+    const int position = curIndex - GetNumFactoryPresets();
+    return position >= 0 && position < GetNumUserPresets() ? position : -1;
+}
+
+bool ZtPresetMgr::GetCurrentUserPreset(std::string& name, int& ordinal)
+{
+    const int position = CurrentUserPosition();
+    if (position < 0)
         return false;
+    std::vector<PresetRecord*>& users = GetUserList();
     name = users[static_cast<size_t>(position)]->name;
+    ordinal = 0;
+    for (int j = 0; j < position; ++j)
+        if (name == users[static_cast<size_t>(j)]->name)
+            ++ordinal;
     return true;
 }
 
@@ -281,7 +290,7 @@ ZtPresetMgr::ShownPreset ZtPresetMgr::GetShownPreset()
 {
     ShownPreset s;
     s.index = curIndex;
-    s.user = GetCurrentUserPreset(s.userName, s.position);
+    s.user = GetCurrentUserPreset(s.userName, s.ordinal);
     const char* shown = GetCurName();
     s.shown = shown != nullptr ? shown : "";
     return s;
@@ -291,7 +300,7 @@ void ZtPresetMgr::ShowAgain(const ShownPreset& s)
 {
     if (s.user)
     {
-        RefindCurrentUserPreset(s.userName, s.position);
+        RefindCurrentUserPreset(s.userName, s.ordinal);
         if (curIndex < GetNumFactoryPresets())
             return;  // gone from the file: no longer current, its name on show
     }
@@ -310,20 +319,18 @@ void ZtPresetMgr::LeaveUserPresets(const std::string& shownName)
         owner->SetCurSetName(shownName.c_str());
 }
 
-void ZtPresetMgr::RefindCurrentUserPreset(const std::string& name, int oldPosition)
+void ZtPresetMgr::RefindCurrentUserPreset(const std::string& name, int ordinal)
 {
+    // The k-th preset of its name is the k-th of that name again, as the user
+    // preset manager's OK matches them: names repeat (a double quote stored as an
+    // apostrophe, names cut to the header line), and a list position moves when
+    // another instance deletes a preset above it.
     std::vector<PresetRecord*>& users = GetUserList();
-    const int f = GetNumFactoryPresets();
-    auto named = [&](int j) { return name == users[static_cast<size_t>(j)]->name; };
-    if (oldPosition >= 0 && oldPosition < static_cast<int>(users.size()) && named(oldPosition))
-    {
-        curIndex = f + oldPosition;
-        return;
-    }
+    int seen = 0;
     for (int j = 0; j < static_cast<int>(users.size()); ++j)
-        if (named(j))
+        if (name == users[static_cast<size_t>(j)]->name && seen++ == ordinal)
         {
-            curIndex = f + j;
+            curIndex = GetNumFactoryPresets() + j;
             return;
         }
     // Gone: another instance deleted or renamed it. The shown name stays (with its
@@ -336,18 +343,17 @@ void ZtPresetMgr::RefindCurrentUserPreset(const std::string& name, int oldPositi
 bool ZtPresetMgr::OverwriteCurPreset()
 {
     std::string name;
-    int position = 0;
-    if (!CanOverwrite() || !GetCurrentUserPreset(name, position) || owner == nullptr)
+    int ordinal = 0;
+    if (!CanOverwrite() || !GetCurrentUserPreset(name, ordinal) || owner == nullptr)
         return true;
     std::vector<float> values(owner->GetCurSet()->values + firstParam,
                               owner->GetCurSet()->values + firstParam + numParams);
     const bool saved = owner->CommitUserPresetChange([&] {
-        // The file was just re-read: the preset the user sees is found again by
-        // name. When another instance removed it meanwhile, the values go in as a
-        // new preset of that name rather than being lost.
-        std::string again;
-        int at = 0;
-        if (GetCurrentUserPreset(again, at) && again == name)
+        // The file was just re-read: the preset the user sees is found again as
+        // the k-th of its name. When another instance removed it meanwhile, the
+        // values go in as a new preset of that name rather than being lost.
+        const int at = CurrentUserPosition();
+        if (at >= 0 && name == GetUserList()[static_cast<size_t>(at)]->name)
         {
             SetPresetValues(values.data(), GetUserList()[static_cast<size_t>(at)]);
             return;

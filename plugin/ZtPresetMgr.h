@@ -88,23 +88,25 @@ public:
     // Appends this bank's own user presets (in order) to what the file is written from.
     void WriteUserPresets(std::vector<const PresetRecord*>& out);
 
-    // After the user list was re-read: the current user preset is found again by
-    // its name (at its old position when it is still there, else the first of that
-    // name). When it is gone the index leaves the user presets, so "Save" is no
-    // longer offered. name is the current preset's name from before the re-read.
-    void RefindCurrentUserPreset(const std::string& name, int oldPosition);
-    // The name of the current user preset and its list position; false for a
-    // factory preset.
-    bool GetCurrentUserPreset(std::string& name, int& position);
+    // After the user list was re-read: the current user preset is found again as
+    // the ordinal-th (from 0) preset of its name. When there is no such preset any
+    // more the index leaves the user presets, so "Save" is no longer offered.
+    // name and ordinal are the current preset's from before the re-read.
+    void RefindCurrentUserPreset(const std::string& name, int ordinal);
+    // The name of the current user preset and how many presets of that name come
+    // before it; false for a factory preset.
+    bool GetCurrentUserPreset(std::string& name, int& ordinal);
+    // The current user preset's list position; -1 for a factory preset.
+    int CurrentUserPosition();
 
-    // What the bank shows: the current preset (a user preset by name and list
-    // position, as it is found again after a re-read) and the shown name.
+    // What the bank shows: the current preset (a user preset by name and ordinal,
+    // as it is found again after a re-read) and the shown name.
     struct ShownPreset
     {
         int index = 0;
         bool user = false;
         std::string userName;
-        int position = -1;
+        int ordinal = 0;
         std::string shown;
     };
     ShownPreset GetShownPreset();

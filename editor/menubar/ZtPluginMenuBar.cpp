@@ -349,9 +349,14 @@ void ZtPluginMenuBar::importFile(const juce::File& file)
     // Read into the banks after what they hold, then the combined list is written
     // and the other instances are told; a file that reads nothing adds nothing.
     // Presets that could not be stored are not listed, and the user is told as
-    // for any save.
-    if (presetMgr != nullptr && !presetMgr->ImportUserPresets(file))
+    // for any save; a file read only in part, or not at all, is told too.
+    if (presetMgr == nullptr)
+        return;
+    const ZtPluginPresetMgr::ImportResult result = presetMgr->ImportUserPresets(file);
+    if (result.read > 0 && !result.saved)
         ShowPresetSaveFailure(presetMgr->GetUserPresetFile());
+    else if (!result.whole)
+        ShowPresetImportShortfall(file, result.imported);
 }
 
 void ZtPluginMenuBar::exportFile(const juce::File& file)

@@ -12,6 +12,20 @@ juce::Component* ShowPresetSaveFailure(const juce::File& file)
     return juce::Component::getCurrentlyModalComponent();
 }
 
+juce::Component* ShowPresetImportShortfall(const juce::File& file, int imported)
+{
+    const juce::String path = file.getFullPathName();
+    if (imported == 0)
+        juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon, "No presets imported",
+                                               "No preset could be read from\n" + path + "\n\nNothing was imported.");
+    else
+        juce::AlertWindow::showMessageBoxAsync(
+            juce::MessageBoxIconType::WarningIcon, "Presets partly imported",
+            juce::String(imported) + (imported == 1 ? " preset was" : " presets were") + " imported from\n" + path +
+                "\n\nThe rest of the file could not be read.");
+    return juce::Component::getCurrentlyModalComponent();
+}
+
 void RunSaveAsUserPreset(ZtPluginPresetMgr& mgr, juce::Component& editor, std::function<void(bool)> done)
 {
     // The manager lives exactly as long as its editor: the editor's guard covers both.

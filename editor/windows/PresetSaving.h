@@ -12,6 +12,11 @@ class ZtPluginPresetMgr;
 // Returns the alert window (JUCE deletes it when it is dismissed).
 juce::Component* ShowPresetSaveFailure(const juce::File& file);
 
+// An alert that an import read only part of file, or nothing: how many presets
+// were imported and that the rest of the file could not be read. Returns the
+// alert window.
+juce::Component* ShowPresetImportShortfall(const juce::File& file, int imported);
+
 // Save As: the name window, then the active set saved as a new user preset under
 // the typed name (any name), the failure alert when the save fails. Nothing runs
 // once editor (the manager's owner) is gone. done (optional) hears whether a

@@ -13,6 +13,7 @@
 #include <direct.h>
 #include <string>
 #include <thread>
+#include <windows.h>
 
 #include "PlatCLocale.h"
 #include "PlatCounter.h"
@@ -269,6 +270,29 @@ TEST(PlatFileOpen, ANewNameIsTakenOnceAndARenameReplacesAFileButNeverAFolder)
     _rmdir(folder.c_str());
     remove(temp.c_str());
     remove(target.c_str());
+}
+
+TEST(PlatFileOpen, TheReadOnlyAttributeIsTheOwnersMissingWriteBit)
+{
+    const std::string file = testing::TempDir() + "caldrine_mode.txt";
+    Put(file, "presets");
+    unsigned mode = 0;
+    ASSERT_TRUE(PlatGetFileMode(file.c_str(), &mode));
+    EXPECT_EQ(mode, 0666u);
+    EXPECT_TRUE(PlatModeOwnerWritable(mode));
+
+    ASSERT_TRUE(PlatSetFileMode(file.c_str(), 0444u));
+    EXPECT_NE(GetFileAttributesW(PlatWiden(file.c_str()).data()) & FILE_ATTRIBUTE_READONLY, 0u);
+    ASSERT_TRUE(PlatGetFileMode(file.c_str(), &mode));
+    EXPECT_EQ(mode, 0444u);
+    EXPECT_FALSE(PlatModeOwnerWritable(mode));
+
+    ASSERT_TRUE(PlatSetFileMode(file.c_str(), 0600u));  // a private file's bits: writable again
+    ASSERT_TRUE(PlatGetFileMode(file.c_str(), &mode));
+    EXPECT_EQ(mode, 0666u);
+    remove(file.c_str());
+    EXPECT_FALSE(PlatGetFileMode(file.c_str(), &mode));
+    EXPECT_FALSE(PlatGetFileMode(testing::TempDir().c_str(), &mode));  // a folder
 }
 
 TEST(PlatFpControl, FlushToZeroTakesEffectInSseArithmetic)

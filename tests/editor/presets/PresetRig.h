@@ -136,3 +136,30 @@ inline std::vector<std::string> UserNames(ZtPresetMgr& bank)
         names.push_back(r->name);
     return names;
 }
+
+inline std::string Bytes(const juce::File& f)
+{
+    juce::MemoryBlock block;
+    f.loadFileAsData(block);
+    return std::string(static_cast<const char*>(block.getData()), block.getSize());
+}
+
+inline void WriteBytes(const juce::File& f, const std::string& bytes)
+{
+    f.getParentDirectory().createDirectory();
+    f.replaceWithData(bytes.data(), bytes.size());
+}
+
+// A preset's header and numparam values ("Default"'s, then 9s), as the writer
+// puts them.
+inline std::string Record(const std::string& name, int numparam = 27, const std::string& plug = "Caldrine 6")
+{
+    std::string text = "preset name = \"" + name + "\", plug = " + plug +
+                       ", version = 615, numparam = " + std::to_string(numparam) + "\n";
+    for (int i = 0; i < numparam; ++i)
+    {
+        text += juce::String(i < 27 ? Cd6PlugDescriptor.factoryPresets[0].values[i] : 9.0f).toStdString();
+        text += (i % 6 == 5 || i == numparam - 1) ? "\n" : " ";
+    }
+    return text;
+}

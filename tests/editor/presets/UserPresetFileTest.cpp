@@ -43,31 +43,6 @@ private:
     size_t failAfter;
 };
 
-std::string Bytes(const juce::File& f)
-{
-    juce::MemoryBlock block;
-    f.loadFileAsData(block);
-    return std::string(static_cast<const char*>(block.getData()), block.getSize());
-}
-
-void WriteBytes(const juce::File& f, const std::string& bytes)
-{
-    f.getParentDirectory().createDirectory();
-    f.replaceWithData(bytes.data(), bytes.size());
-}
-
-// A current preset's header and 27 values ("Default"'s), as the writer puts them.
-std::string Record(const std::string& name, int numparam = 27, const std::string& plug = "Caldrine 6")
-{
-    std::string text = "preset name = \"" + name + "\", plug = " + plug +
-                       ", version = 615, numparam = " + std::to_string(numparam) + "\n";
-    for (int i = 0; i < numparam; ++i)
-    {
-        text += juce::String(i < 27 ? Cd6PlugDescriptor.factoryPresets[0].values[i] : 9.0f).toStdString();
-        text += (i % 6 == 5 || i == numparam - 1) ? "\n" : " ";
-    }
-    return text;
-}
 }  // namespace
 
 class UserPresetFileTest : public PresetFileTest
@@ -149,7 +124,9 @@ TEST_F(UserPresetFileTest, ASaveRacingADeleteInAnotherProcessKeepsTheValues)
 // open on the parent's home folder. It saves count presets "<tag> <i>", each
 // expected to be saved or, with CALDRINE_PRESET_CHILD_SAVES=0, refused. With
 // CALDRINE_PRESET_CHILD_HANDSHAKE=<path> it opens its editor (reading the file),
-// creates <path>.read and saves only once <path>.go exists.
+// creates <path>.read and saves only once <path>.go exists. With
+// CALDRINE_PRESET_CHILD_DELETE=<name> it first deletes the first preset of that
+// name, as its user preset manager's OK does.
 TEST(PresetFileChild, SavesPresetsIntoTheParentsFolder)
 {
     const char* home = std::getenv("CALDRINE_PRESET_CHILD_HOME");
@@ -168,6 +145,17 @@ TEST(PresetFileChild, SavesPresetsIntoTheParentsFolder)
         ASSERT_TRUE(juce::File(juce::String(handshake) + ".read").create().wasOk());
         const juce::File go(juce::String(handshake) + ".go");
         ASSERT_TRUE(PumpUntil([&] { return go.exists(); }, 60000)) << "the parent never said go";
+    }
+    if (const char* doomed = std::getenv("CALDRINE_PRESET_CHILD_DELETE"))
+    {
+        EXPECT_TRUE(in.mgr->CommitUserPresetChange([&] {
+            std::vector<PresetRecord*>& list = in.bank->GetUserList();
+            const auto at = std::find_if(list.begin(), list.end(),
+                                         [&](const PresetRecord* r) { return std::string(r->name) == doomed; });
+            ASSERT_NE(at, list.end()) << doomed;
+            FreePresetRecord(*at);
+            list.erase(at);
+        }));
     }
     const int n = std::atoi(count);
     for (int i = 0; i < n; ++i)
@@ -306,41 +294,69 @@ TEST_F(UserPresetFileTest, DamagedFilesLoadWhatTheyCanAndTheNextSaveKeepsABackup
     std::string crlf;
     for (char c : a + b)
         crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    // backedUp: the file as it was is kept as the backup at the first save, since
+    // that save drops or changes some of its records.
     struct Case
     {
         const char* shows;
         std::string file;
         std::vector<std::string> loaded;
         bool readError;
+        bool backedUp;
         const char* logged;  // a text the log must hold, or ""
     };
     const Case cases[] = {
-        { "a record cut short drops it and the rest", a + b.substr(0, b.size() / 2), { "A" }, true, "unexpected EOF" },
+        { "a record cut short drops it and the rest",
+          a + b.substr(0, b.size() / 2),
+          { "A" },
+          true,
+          true,
+          "unexpected EOF" },
         { "a missing closing quote",
           a + "preset name = \"B, plug = Caldrine 6, version = 615, numparam = 27\n" + b.substr(b.find('\n') + 1),
           { "A" },
+          true,
           true,
           "unterminated string" },
         { "too few values are completed from the default preset",
           Record("short", 20) + a,
           { "short", "A" },
           false,
+          true,
           "has 20 values instead of 27" },
-        { "extra values are dropped", Record("long", 30) + a, { "long", "A" }, false, "has 30 values instead of 27" },
-        { "CR LF line ends", crlf, { "A", "B" }, false, "" },
-        { "a byte-order mark", "\xEF\xBB\xBF" + a + b, { "A", "B" }, false, "" },
+        { "extra values are dropped",
+          Record("long", 30) + a,
+          { "long", "A" },
+          false,
+          true,
+          "has 30 values instead of 27" },
+        { "CR LF line ends", crlf, { "A", "B" }, false, false, "" },
+        { "a byte-order mark", "\xEF\xBB\xBF" + a + b, { "A", "B" }, false, false, "" },
         { "a name that is not UTF-8 is kept byte for byte",
           Record("caf\xE9 \xFF") + a,
           { "caf\xE9 \xFF", "A" },
           false,
+          false,
           "" },
-        { "a 10,000-character line", a + std::string(10000, 'x') + "\n" + b, { "A" }, true, "unknown command" },
+        { "a 10,000-character line", a + std::string(10000, 'x') + "\n" + b, { "A" }, true, true, "unknown command" },
         { "a preset of the previous generation is converted",
           Record("old five", 20, "Caldrine 5") + a,
           { "old five", "A" },
           false,
+          false,
           "" },
-        { "a preset of an unknown plug is dropped", Record("other", 27, "Elsewhere") + a, { "A" }, false, "" },
+        { "a preset of another product is dropped",
+          Record("other", 27, "Elsewhere") + a,
+          { "A" },
+          false,
+          true,
+          "preset \"other\" of plug \"Elsewhere\" belongs to no bank" },
+        { "a plug name with a trailing blank matches no bank",
+          a + Record("blank", 27, "Caldrine 6 "),
+          { "A" },
+          false,
+          true,
+          "preset \"blank\" of plug \"Caldrine 6 \" belongs to no bank" },
     };
     for (const Case& c : cases)
     {
@@ -360,10 +376,11 @@ TEST_F(UserPresetFileTest, DamagedFilesLoadWhatTheyCanAndTheNextSaveKeepsABackup
 
         ASSERT_TRUE(in.mgr->SaveAsUserPreset("added"));
         const juce::File backup = in.mgr->GetUserPresetStore().GetBackupFile();
-        EXPECT_EQ(backup.existsAsFile(), c.readError);
-        if (c.readError)
+        EXPECT_EQ(backup.existsAsFile(), c.backedUp);
+        if (c.backedUp)
         {
-            EXPECT_EQ(Bytes(backup), c.file);  // the unread rest survives
+            EXPECT_EQ(Bytes(backup), c.file);  // what the save drops or changes survives
+            EXPECT_TRUE(log.Contains("was not read whole")) << log.All();
             EXPECT_TRUE(log.Contains(backup.getFullPathName().toStdString())) << log.All();
         }
         std::vector<std::string> expected = c.loaded;
@@ -371,6 +388,13 @@ TEST_F(UserPresetFileTest, DamagedFilesLoadWhatTheyCanAndTheNextSaveKeepsABackup
         bool parsed = false;
         EXPECT_EQ(NamesInFile(UserPresets(), &parsed), expected);
         EXPECT_TRUE(parsed);
+        // The file the save wrote reads whole: the next save keeps the backup.
+        ASSERT_TRUE(in.mgr->SaveAsUserPreset("again"));
+        EXPECT_EQ(backup.existsAsFile(), c.backedUp);
+        if (c.backedUp)
+        {
+            EXPECT_EQ(Bytes(backup), c.file);
+        }
     }
 
     // A short preset's missing values are the default preset's; extra ones go.
@@ -560,6 +584,10 @@ TEST_F(PresetFileCommandTest, ExportWritesThroughANameOfItsOwnAndNeverOverTheUse
     const std::vector<std::string> inFile = { "mine", "elsewhere 0" };
     ASSERT_EQ(NamesInFile(UserPresets()), inFile);
 
+    // A damaged file's backup: it may hold the only copy of what that file lost.
+    const juce::File backup = mgr.GetUserPresetStore().GetBackupFile();
+    const std::string backupBytes = Record("lost") + "preset name = \"cut";
+    WriteBytes(backup, backupBytes);
     const juce::File folder = UserPresets().getSiblingFile("exports");
     const std::string usersOld = Record("old");
     const std::map<std::string, std::string> usersFiles = { { "list.txt", usersOld }, { "list.txt.tmp", "notes" } };
@@ -576,6 +604,13 @@ TEST_F(PresetFileCommandTest, ExportWritesThroughANameOfItsOwnAndNeverOverTheUse
         { "over a file of the user's, beside the user's own <name>.tmp", usersFiles,
           [&] { return folder.getChildFile("list.txt"); }, SIZE_MAX, true },
         { "a disk that fills part way", usersFiles, [&] { return folder.getChildFile("list.txt"); }, 10, false },
+        { "a file of the user's made read-only", usersFiles,
+          [&] {
+              const juce::File f = folder.getChildFile("list.txt");
+              chmod(f.getFullPathName().toRawUTF8(), 0444);
+              return f;
+          },
+          SIZE_MAX, false },
         { "a folder of that name", usersFiles,
           [&] {
               folder.getChildFile("sub").createDirectory();
@@ -588,6 +623,16 @@ TEST_F(PresetFileCommandTest, ExportWritesThroughANameOfItsOwnAndNeverOverTheUse
           [&] {
               const juce::File link = folder.getChildFile("link.txt");
               UserPresets().createSymbolicLink(link, true);
+              return link;
+          },
+          SIZE_MAX,
+          false },
+        { "the user preset file's backup", {}, [&] { return backup; }, SIZE_MAX, false },
+        { "the backup by a link to it",
+          {},
+          [&] {
+              const juce::File link = folder.getChildFile("backup link.txt");
+              backup.createSymbolicLink(link, true);
               return link;
           },
           SIZE_MAX,
@@ -618,11 +663,15 @@ TEST_F(PresetFileCommandTest, ExportWritesThroughANameOfItsOwnAndNeverOverTheUse
         }
         else
         {
-            EXPECT_TRUE(log.Contains("cannot write preset file") || log.Contains("export to")) << log.All();
+            EXPECT_TRUE(log.Contains("cannot write preset file") || log.Contains("export to") ||
+                        log.Contains("is read-only"))
+                << log.All();
         }
         // Nothing else of the folder's changed, and no temporary file is left.
         EXPECT_EQ(Listing(folder), expected);
         EXPECT_EQ(NamesInFile(UserPresets()), inFile);
+        EXPECT_EQ(Bytes(backup), backupBytes);
+        EXPECT_FALSE(backup.isSymbolicLink());
     }
     folder.deleteRecursively();
 }

@@ -378,9 +378,14 @@ TEST(MenuBar, ExportThenImportAppendsASecondCopyOfEveryUserPreset)
     ASSERT_TRUE(file.existsAsFile());
     rig.editor->getMenuBar().importFile(file);
     EXPECT_EQ(rig.editor->getPresetBank().GetUserPresetNames(), juce::StringArray({ "One", "Two", "One", "Two" }));
-    // An unreadable file adds nothing.
+    // An unreadable file adds nothing, and the user is told.
     rig.editor->getMenuBar().importFile(file.getSiblingFile("missing.txt"));
     EXPECT_EQ(rig.editor->getPresetBank().GetNumUserPresets(), 4);
+    auto* alert = dynamic_cast<juce::AlertWindow*>(juce::Component::getCurrentlyModalComponent());
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->getName(), "No presets imported");
+    alert->exitModalState(0);  // dismissed; JUCE deletes it
+    EXPECT_TRUE(PumpUntil([] { return juce::Component::getCurrentlyModalComponent() == nullptr; }, 3000));
     file.deleteFile();
 }
 

@@ -13,6 +13,7 @@
 #include <functional>
 
 #include "EditorRig.h"
+#include "LogCapture.h"
 #include "PresetMgrWindow.h"
 #include "RenameDialog.h"
 #include "SaveAsDialog.h"
@@ -66,26 +67,50 @@ struct MenuView
 {
     std::vector<std::string> user;
     std::string ticked;
+    int tickedRow = -1;  // in the "User" sub-menu
     bool save = false;
 };
 
-// A second host process: the child half of UserPresetFileTest's two-process test
-// saves one preset, "<tag> 0", into this test's folder and exits.
-void SaveInAnotherProcess(const char* tag)
+// A second host process that tells this one nothing: the child half of
+// UserPresetFileTest's two-process test, on this test's folder. It deletes the
+// first preset named doomed (when given), saves count presets "<tag> <i>" and
+// exits.
+void RunOtherProcess(const char* tag, int count, const char* doomed = nullptr)
 {
     const juce::File exe = juce::File::getSpecialLocation(juce::File::currentExecutableFile);
     setenv("CALDRINE_PRESET_CHILD_HOME", std::getenv("HOME"), 1);
     setenv("CALDRINE_PRESET_CHILD_TAG", tag, 1);
-    setenv("CALDRINE_PRESET_CHILD_COUNT", "1", 1);
+    setenv("CALDRINE_PRESET_CHILD_COUNT", std::to_string(count).c_str(), 1);
+    if (doomed != nullptr)
+        setenv("CALDRINE_PRESET_CHILD_DELETE", doomed, 1);
     juce::ChildProcess child;
     const bool started = child.start(juce::StringArray { exe.getFullPathName(), "--gtest_filter=PresetFileChild.*" });
-    unsetenv("CALDRINE_PRESET_CHILD_HOME");
-    unsetenv("CALDRINE_PRESET_CHILD_TAG");
-    unsetenv("CALDRINE_PRESET_CHILD_COUNT");
+    for (const char* name : { "CALDRINE_PRESET_CHILD_HOME", "CALDRINE_PRESET_CHILD_TAG", "CALDRINE_PRESET_CHILD_COUNT",
+                              "CALDRINE_PRESET_CHILD_DELETE" })
+        unsetenv(name);
     ASSERT_TRUE(started);
     const juce::String output = child.readAllProcessOutput();
     ASSERT_TRUE(child.waitForProcessToFinish(60000)) << "the other process did not finish";
     EXPECT_EQ(child.getExitCode(), 0u) << output;
+}
+
+// It saves one preset, "<tag> 0".
+void SaveInAnotherProcess(const char* tag) { RunOtherProcess(tag, 1); }
+
+// The permission bits of a file (the file a link leads to).
+unsigned ModeOf(const juce::File& file)
+{
+    struct stat st;
+    return stat(file.getFullPathName().toRawUTF8(), &st) == 0 ? static_cast<unsigned>(st.st_mode) & 07777u : 0u;
+}
+
+// The names of the temporary files in a folder.
+std::vector<std::string> TempFilesIn(const juce::File& folder)
+{
+    std::vector<std::string> names;
+    for (const juce::File& f : folder.findChildFiles(juce::File::findFilesAndDirectories, false, "*.tmp"))
+        names.push_back(f.getFileName().toStdString());
+    return names;
 }
 
 // One step in the preset manager window: a click on a row, then on a button;
@@ -136,7 +161,10 @@ protected:
             {
                 view.user.push_back(user.getItem().text.toStdString());
                 if (user.getItem().isTicked)
+                {
                     view.ticked = user.getItem().text.toStdString();
+                    view.tickedRow = static_cast<int>(view.user.size()) - 1;
+                }
             }
         }
         return view;
@@ -218,6 +246,20 @@ protected:
         driver.PressKey(juce::KeyPress(juce::KeyPress::returnKey));
         EXPECT_TRUE(PumpUntil([&] { return driver.IsGone(); }));
         return true;
+    }
+
+    // The alert on the screen, if any, as "<title>. <message>", dismissed; "" when
+    // there is none.
+    std::string TakeAlert()
+    {
+        auto* alert = ModalWindow<juce::AlertWindow>();
+        if (alert == nullptr)
+            return {};
+        const std::string text = alert->getDescription().toStdString();
+        DesktopWindow driver(*alert, DesktopWindow::Adopt {});
+        driver.PressKey(juce::KeyPress(juce::KeyPress::returnKey));
+        EXPECT_TRUE(PumpUntil([&] { return driver.IsGone(); }));
+        return text;
     }
 
     // Saves the presets name by name, each with its own decay (1, 1.5, 2, ...).
@@ -470,4 +512,248 @@ TEST_F(UserPresetCommands, AFailedWriteListsWhatTheFileHoldsAndTheNextSaveLosesN
             EXPECT_EQ(Label(), "After");
         }
     imported.deleteFile();
+}
+
+TEST_F(UserPresetCommands, SaveOnTheSecondOfTwoEqualNamesWritesThatOne)
+{
+    struct Case
+    {
+        const char* shows;
+        std::function<void()> deleteP;
+        bool menuFirst;  // the preset menu is opened (and checks the file) before "Save"
+    };
+    const Case cases[] = {
+        { "another editor in this process deletes P",
+          [&] {
+              PresetInstance other;
+              ASSERT_TRUE(other.mgr->CommitUserPresetChange([&] {
+                  FreePresetRecord(other.bank->GetUserList().front());
+                  other.bank->GetUserList().erase(other.bank->GetUserList().begin());
+              }));
+              // This editor hears of it and reads the file again.
+              EXPECT_TRUE(PumpUntil([&] { return Bank().GetNumUserPresets() == 2; }));
+          },
+          true },
+        { "another process deletes P, then the menu is opened", [&] { RunOtherProcess("none", 0, "P"); }, true },
+        { "another process deletes P, Save finds it out", [&] { RunOtherProcess("none", 0, "P"); }, false },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.shows);
+        Restart();
+        SavePresets({ "P", "X", "X" });  // decays 1, 1.5, 2
+        Choose(kFactoryCount + 3);       // the second X: ids are index + 1
+        Knob(4.0f);
+        ASSERT_EQ(Label(), "X*");
+
+        c.deleteP();
+        if (c.menuFirst)
+        {
+            const MenuView menu = Menu();
+            EXPECT_EQ(menu.user, std::vector<std::string>({ "X", "X" }));
+            EXPECT_TRUE(menu.save);
+        }
+        Choose(ZtPluginMenuBar::kSaveId);
+        EXPECT_FALSE(DismissSaveAlert());
+
+        EXPECT_EQ(Records(UserPresets()), std::vector<std::string>({ "X 1.50", "X 4.00" }));
+        EXPECT_EQ(Label(), "X");
+        const MenuView menu = Menu();
+        EXPECT_EQ(menu.user, std::vector<std::string>({ "X", "X" }));
+        EXPECT_EQ(menu.tickedRow, 1);
+        EXPECT_FALSE(menu.save);
+    }
+}
+
+TEST_F(UserPresetCommands, ALinkedPresetFileStaysLinkedThroughSaveAsAndSave)
+{
+    const juce::File folder = UserPresets().getParentDirectory();
+    const juce::File synced = folder.getChildFile("synced");
+    const juce::File target = synced.getChildFile("Caldrine 6 Presets.txt");
+    struct Case
+    {
+        const char* shows;
+        std::string link;  // the link's text
+        bool targetThere;  // the linked-to file exists (holding "Synced", mode 0600)
+    };
+    const Case cases[] = {
+        { "a link by its full path", target.getFullPathName().toStdString(), true },
+        { "a relative link", "synced/Caldrine 6 Presets.txt", true },
+        { "a link to a file not made yet", target.getFullPathName().toStdString(), false },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.shows);
+        Restart();
+        synced.deleteRecursively();
+        ASSERT_TRUE(synced.createDirectory());
+        if (c.targetThere)
+        {
+            WriteBytes(target, Record("Synced"));
+            ASSERT_EQ(chmod(target.getFullPathName().toRawUTF8(), 0600), 0);
+        }
+        ASSERT_EQ(symlink(c.link.c_str(), UserPresets().getFullPathName().toRawUTF8()), 0);
+        ReopenEditor();  // reads the file through the link
+        const std::vector<std::string> before =
+            c.targetThere ? std::vector<std::string>({ "Synced" }) : std::vector<std::string>();
+        EXPECT_EQ(Menu().user, before);
+
+        Knob(3.0f);
+        SaveAs("A");
+        EXPECT_FALSE(DismissSaveAlert());
+        Knob(4.0f);
+        Choose(ZtPluginMenuBar::kSaveId);
+        EXPECT_FALSE(DismissSaveAlert());
+
+        EXPECT_TRUE(UserPresets().isSymbolicLink());
+        EXPECT_EQ(UserPresets().getNativeLinkedTarget().toStdString(), c.link);
+        std::vector<std::string> records =
+            c.targetThere ? std::vector<std::string>({ "Synced 2.50" }) : std::vector<std::string>();
+        records.push_back("A 4.00");
+        EXPECT_EQ(Records(target), records);
+        if (c.targetThere)
+        {
+            EXPECT_EQ(ModeOf(target), 0600u);
+        }
+        // The lock stays beside the link; no temporary file is left on either side.
+        EXPECT_TRUE(Mgr().GetUserPresetStore().GetLockFile().existsAsFile());
+        EXPECT_EQ(Mgr().GetUserPresetStore().GetLockFile().getParentDirectory(), folder);
+        EXPECT_FALSE(synced.getChildFile("Caldrine 6 Presets.txt.lock").exists());
+        EXPECT_EQ(TempFilesIn(folder), std::vector<std::string>());
+        EXPECT_EQ(TempFilesIn(synced), std::vector<std::string>());
+        EXPECT_EQ(Label(), "A");
+        EXPECT_EQ(Menu().user, NamesOf(records));
+    }
+    rig.reset();
+    RemoveUserPresetFiles();
+    synced.deleteRecursively();
+}
+
+TEST_F(UserPresetCommands, ASaveKeepsTheFilesPermissionsAndLeavesAReadOnlyFileAsItIs)
+{
+    struct Case
+    {
+        const char* shows;
+        unsigned mode;
+        bool damaged;  // a record cut short after P0: the save keeps a backup first
+        bool saved;
+    };
+    const Case cases[] = {
+        { "a private file", 0600, false, true },
+        { "a file its group may write", 0664, false, true },
+        { "a file its group may read", 0640, false, true },
+        { "a damaged private file, and its backup", 0600, true, true },
+        { "a file made read-only", 0444, false, false },
+        { "a file only its group may write", 0464, false, false },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.shows);
+        Restart();
+        SavePresets({ "P0" });
+        Knob(3.0f);
+        ASSERT_EQ(Label(), "P0*");
+        if (c.damaged)
+        {
+            WriteBytes(UserPresets(), Bytes(UserPresets()) + "preset name = \"cut");
+        }
+        ASSERT_EQ(chmod(UserPresets().getFullPathName().toRawUTF8(), c.mode), 0);
+        const std::string before = Bytes(UserPresets());
+        const juce::File backup = Mgr().GetUserPresetStore().GetBackupFile();
+
+        LogCapture log(2);
+        Choose(ZtPluginMenuBar::kSaveId);
+        EXPECT_EQ(DismissSaveAlert(), !c.saved);
+        EXPECT_EQ(ModeOf(UserPresets()), c.mode);
+        if (c.saved)
+        {
+            EXPECT_EQ(Records(UserPresets()), std::vector<std::string>({ "P0 3.00" }));
+            EXPECT_EQ(Label(), "P0");
+            EXPECT_EQ(backup.existsAsFile(), c.damaged);
+            if (c.damaged)
+            {
+                EXPECT_EQ(ModeOf(backup), c.mode);
+            }
+            // And a new preset keeps them too.
+            SaveAs("P1");
+            EXPECT_FALSE(DismissSaveAlert());
+            EXPECT_EQ(ModeOf(UserPresets()), c.mode);
+        }
+        else
+        {
+            char text[64];
+            snprintf(text, sizeof text, "is read-only (mode %03o); it is not replaced", c.mode);
+            EXPECT_TRUE(log.Contains(UserPresets().getFullPathName().toStdString() + " " + text)) << log.All();
+            EXPECT_EQ(Bytes(UserPresets()), before);
+            const MenuView menu = Menu();
+            EXPECT_EQ(menu.user, std::vector<std::string>({ "P0" }));
+            EXPECT_TRUE(menu.save);
+            EXPECT_EQ(Label(), "P0*");
+            EXPECT_NEAR(Decay(), 3.0f, 1e-4f);
+        }
+        EXPECT_EQ(TempFilesIn(UserPresets().getParentDirectory()), std::vector<std::string>());
+        chmod(UserPresets().getFullPathName().toRawUTF8(), 0644);
+    }
+}
+
+TEST_F(UserPresetCommands, AnImportThatReadsOnlyPartOfItsFileSaysHowManyPresetsCameIn)
+{
+    struct Case
+    {
+        const char* shows;
+        std::string file;
+        std::vector<std::string> imported;
+        std::string alert;  // "" for none
+    };
+    const std::string partly = "Presets partly imported. ";
+    const std::string none = "No presets imported. No preset could be read from\n";
+    const Case cases[] = {
+        { "a whole file", Record("I1") + Record("I2"), { "I1", "I2" }, "" },
+        { "a file that stops at a damaged record",
+          Record("I1") + Record("I2") + "preset name = \"cut",
+          { "I1", "I2" },
+          partly + "2 presets were imported from\n" },
+        { "a preset of another product after one of ours",
+          Record("I1") + Record("other", 27, "Elsewhere"),
+          { "I1" },
+          partly + "1 preset was imported from\n" },
+        { "a file that is not a preset file", "<html><body>Caldrine</body></html>\n", {}, none },
+        { "an empty file", "", {}, none },
+        { "a file of comments only", "; presets\n\n", {}, none },
+    };
+    const juce::File file = UserPresets().getSiblingFile("import.txt");
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.shows);
+        Restart();
+        SavePresets({ "P0" });
+        const std::string before = Bytes(UserPresets());
+        WriteBytes(file, c.file);
+
+        Bar().importFile(file);  // the file chooser's result
+        const std::string alert = TakeAlert();
+        if (c.alert.empty())
+        {
+            EXPECT_EQ(alert, "");
+        }
+        else
+        {
+            EXPECT_EQ(alert.substr(0, c.alert.size()), c.alert);
+            EXPECT_NE(alert.find(file.getFullPathName().toStdString()), std::string::npos) << alert;
+            if (!c.imported.empty())
+            {
+                EXPECT_NE(alert.find("The rest of the file could not be read."), std::string::npos) << alert;
+            }
+        }
+        std::vector<std::string> names = { "P0" };
+        names.insert(names.end(), c.imported.begin(), c.imported.end());
+        EXPECT_EQ(NamesOf(Records(UserPresets())), names);
+        EXPECT_EQ(Menu().user, names);
+        EXPECT_EQ(Label(), "P0");
+        if (c.imported.empty())
+        {
+            EXPECT_EQ(Bytes(UserPresets()), before);  // not written at all
+        }
+    }
+    file.deleteFile();
 }
