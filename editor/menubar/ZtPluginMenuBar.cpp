@@ -302,7 +302,7 @@ void ZtPluginMenuBar::presetMenuCallback(int id)
     else if (id == kUserPresetManagerId)
     {
         if (bank != nullptr)
-            bank->EditUserPresets();
+            bank->EditUserPresets(this);
     }
     presetButton.setToggleState(false, juce::dontSendNotification);
 }
@@ -390,7 +390,7 @@ void ZtPluginMenuBar::doAbout()
 {
     LogInfo(kTag, "doAbout");
     if (processor != nullptr)
-        AboutDialog::Launch(*processor);
+        AboutDialog::Launch(this, *processor);
 }
 
 juce::File ZtPluginMenuBar::manualFile() const
@@ -416,7 +416,7 @@ void ZtPluginMenuBar::doPrefs()
     // Alt held while choosing also offers the logging choice.
     const bool showLogging = juce::ModifierKeys::getCurrentModifiers().isAltDown();
     juce::Component::SafePointer<ZtPluginMenuBar> self(this);
-    processor->showPreferences(showLogging, [self](bool confirmed) {
+    processor->showPreferences(showLogging, this, [self](bool confirmed) {
         if (confirmed && self != nullptr && self->editor != nullptr)
             self->editor->applyPreferences();
     });
