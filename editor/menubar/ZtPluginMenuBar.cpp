@@ -46,6 +46,9 @@ ZtPluginMenuBar::ZtPluginMenuBar(ZtPluginPresetMgr* mgr, ZtEditor* ed, BitmapFon
     nameLabel.setText({});
     nameLabel.setHorizontalJustification(ZtStaticText::kJustifyCentre);
     nameLabel.setVerticalJustification(ZtStaticText::kJustifyCentre);
+    // A name too long for the label shows its start and ends in "...": centred
+    // and uncut, it lost both its ends with nothing to say so.
+    nameLabel.setCutText(true);
 
     for (int row = 0; row < kRowCount; ++row)
     {
