@@ -59,12 +59,19 @@ juce::Component* OpenSaveAs(EditorInstance& rig, const char* name)
     return window;
 }
 
-// Opens the user preset manager through the preset menu.
-PresetMgrWindow* OpenManager(EditorInstance& rig)
+// Opens the user preset manager through the preset menu, selects the first row
+// and clicks button.
+PresetMgrWindow* OpenManagerAndPress(EditorInstance& rig, const char* button)
 {
     ChoosePresetMenuItem(rig, ZtPluginMenuBar::kUserPresetManagerId);
     PresetMgrWindow* window = nullptr;
     EXPECT_TRUE(PumpUntil([&] { return (window = ModalWindow<PresetMgrWindow>()) != nullptr; }));
+    if (window != nullptr)
+    {
+        DesktopWindow driver(*window, DesktopWindow::Adopt {});
+        driver.Click(RowCentre(*window, 0));
+        ClickNamed(driver, *window, button);
+    }
     return window;
 }
 }  // namespace
@@ -97,23 +104,17 @@ TEST_F(EditorWindowsTest, EveryWindowOpenedFromTheMenuBarClosesWithTheEditorAsIt
         { "Save As, a name typed", [](EditorInstance& rig) { return std::vector { OpenSaveAs(rig, "Unsaved") }; } },
         { "the user preset manager, a row deleted",
           [](EditorInstance& rig) {
-              PresetMgrWindow* window = OpenManager(rig);
+              PresetMgrWindow* window = OpenManagerAndPress(rig, "deleteButton");
               if (window == nullptr)
                   return std::vector<juce::Component*> {};
-              DesktopWindow driver(*window, DesktopWindow::Adopt {});
-              driver.Click(RowCentre(*window, 0));
-              ClickNamed(driver, *window, "deleteButton");
               EXPECT_EQ(window->getManager().getListEditor().getRecords().size(), 1u);
               return std::vector<juce::Component*> { window };
           } },
         { "Rename from the preset manager, a name typed",
           [](EditorInstance& rig) {
-              PresetMgrWindow* window = OpenManager(rig);
+              PresetMgrWindow* window = OpenManagerAndPress(rig, "renameButton");
               if (window == nullptr)
                   return std::vector<juce::Component*> {};
-              DesktopWindow driver(*window, DesktopWindow::Adopt {});
-              driver.Click(RowCentre(*window, 0));
-              ClickNamed(driver, *window, "renameButton");
               RenameDialog* rename = nullptr;
               EXPECT_TRUE(PumpUntil([&] { return (rename = ModalWindow<RenameDialog>()) != nullptr; }));
               if (rename == nullptr)
