@@ -52,12 +52,12 @@ bool Cd6Processor::isBusesLayoutSupported(const BusesLayout& layouts) const
     return ok;
 }
 
-void Cd6Processor::showPreferences(bool showLogging, std::function<void(bool)> onDone)
+void Cd6Processor::showPreferences(bool showLogging, juce::Component* openedFrom, std::function<void(bool)> onDone)
 {
     auto session = std::make_unique<ZtPrefsSession>();
     session->addCommonChoices(*this, showLogging);
     session->addSwitch("Lock wet/dry mix and gain", ZtPrefs::kLockMix, getLockMixSetting());
-    ZtPrefsDialog::RunFor(*this, std::move(session), std::move(onDone));
+    ZtPrefsDialog::RunFor(*this, openedFrom, std::move(session), std::move(onDone));
 }
 
 double Cd6Processor::getTailLengthSeconds() const

@@ -22,7 +22,8 @@ public:
     double getTailLengthSeconds() const override;
 
     // The framework's choices and the mix lock switch.
-    void showPreferences(bool showLogging, std::function<void(bool confirmed)> onDone) override;
+    void showPreferences(bool showLogging, juce::Component* openedFrom,
+                         std::function<void(bool confirmed)> onDone) override;
 
     bool getLockMixSetting();
     void setLockMixSetting(bool lockMix);

@@ -376,7 +376,7 @@ bool ZtPresetMgr::OverwriteCurPreset()
     return true;
 }
 
-void ZtPresetMgr::EditUserPresets(std::function<void(bool)> done)
+void ZtPresetMgr::EditUserPresets(juce::Component* openedFrom, std::function<void(bool)> done)
 {
     if (openWindow != nullptr)
     {
@@ -393,7 +393,7 @@ void ZtPresetMgr::EditUserPresets(std::function<void(bool)> done)
         openedNames.push_back(r->name);
     juce::WeakReference<ZtPresetMgr> self(this);
     openWindow = PresetMgrWindow::Launch(
-        copies, [self, done, copies, openedNames](bool confirmed, std::vector<PresetRecord*>& records) {
+        openedFrom, copies, [self, done, copies, openedNames](bool confirmed, std::vector<PresetRecord*>& records) {
             ZtPresetMgr* bank = self.get();
             if (bank == nullptr)
                 return;  // the editor closed meanwhile; the window frees the records

@@ -79,8 +79,8 @@ public:
     // file's order. The current preset is followed by identity, and is no longer
     // current once deleted. done (optional) hears whether OK was chosen, after
     // the save; it is not called when the bank is destroyed first. The window
-    // closes with the bank.
-    void EditUserPresets(std::function<void(bool confirmed)> done = {});
+    // closes with the bank, and with openedFrom (the menu bar; may be null).
+    void EditUserPresets(juce::Component* openedFrom, std::function<void(bool confirmed)> done = {});
     std::vector<PresetRecord*> CopyUserList();
     // Takes the records over, in order.
     void SetUserList(const std::vector<PresetRecord*>& records);

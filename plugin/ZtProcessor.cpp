@@ -599,9 +599,9 @@ juce::Array<int> ZtProcessor::getInterfaceScales() { return { 100, 125, 150, 200
 
 // ---------------------------------------------------------------- preferences dialog
 
-void ZtProcessor::showPreferences(bool showLogging, std::function<void(bool)> onDone)
+void ZtProcessor::showPreferences(bool showLogging, juce::Component* openedFrom, std::function<void(bool)> onDone)
 {
     auto session = std::make_unique<ZtPrefsSession>();
     session->addCommonChoices(*this, showLogging);
-    ZtPrefsDialog::RunFor(*this, std::move(session), std::move(onDone));
+    ZtPrefsDialog::RunFor(*this, openedFrom, std::move(session), std::move(onDone));
 }

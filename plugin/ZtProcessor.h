@@ -78,8 +78,10 @@ public:
     // Opens the preferences dialog (the logging choice only when asked for) and
     // returns at once; on OK the choices are written to the preferences file, and
     // onDone hears whether OK was chosen. onDone is not called when the processor
-    // is gone by then.
-    virtual void showPreferences(bool showLogging, std::function<void(bool confirmed)> onDone);
+    // is gone by then. The dialog closes, as its Cancel would, when openedFrom
+    // (the editor's menu bar; may be null) is deleted.
+    virtual void showPreferences(bool showLogging, juce::Component* openedFrom,
+                                 std::function<void(bool confirmed)> onDone);
 
     // The one place that keeps the host's bypass switch in step with "Enable".
     // Every write of a record that the plug-in itself makes passes here; writes

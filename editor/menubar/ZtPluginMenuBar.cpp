@@ -46,6 +46,9 @@ ZtPluginMenuBar::ZtPluginMenuBar(ZtPluginPresetMgr* mgr, ZtEditor* ed, BitmapFon
     nameLabel.setText({});
     nameLabel.setHorizontalJustification(ZtStaticText::kJustifyCentre);
     nameLabel.setVerticalJustification(ZtStaticText::kJustifyCentre);
+    // A name too long for the label shows its start and ends in "...": centred
+    // and uncut, it lost both its ends with nothing to say so.
+    nameLabel.setCutText(true);
 
     for (int row = 0; row < kRowCount; ++row)
     {
@@ -302,7 +305,7 @@ void ZtPluginMenuBar::presetMenuCallback(int id)
     else if (id == kUserPresetManagerId)
     {
         if (bank != nullptr)
-            bank->EditUserPresets();
+            bank->EditUserPresets(this);
     }
     presetButton.setToggleState(false, juce::dontSendNotification);
 }
@@ -395,7 +398,7 @@ void ZtPluginMenuBar::doAbout()
 {
     LogInfo(kTag, "doAbout");
     if (processor != nullptr)
-        AboutDialog::Launch(*processor);
+        AboutDialog::Launch(this, *processor);
 }
 
 juce::File ZtPluginMenuBar::manualFile() const
@@ -421,7 +424,7 @@ void ZtPluginMenuBar::doPrefs()
     // Alt held while choosing also offers the logging choice.
     const bool showLogging = juce::ModifierKeys::getCurrentModifiers().isAltDown();
     juce::Component::SafePointer<ZtPluginMenuBar> self(this);
-    processor->showPreferences(showLogging, [self](bool confirmed) {
+    processor->showPreferences(showLogging, this, [self](bool confirmed) {
         if (confirmed && self != nullptr && self->editor != nullptr)
             self->editor->applyPreferences();
     });

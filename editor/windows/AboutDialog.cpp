@@ -60,11 +60,12 @@ AboutDialog::AboutDialog() : juce::DialogWindow("About", juce::Colour(ZtWindows:
 {
 }
 
-AboutDialog* AboutDialog::Launch(const juce::AudioProcessor& processor, std::function<void(int)> onClosed)
+AboutDialog* AboutDialog::Launch(juce::Component* openedFrom, const juce::AudioProcessor& processor,
+                                 std::function<void(int)> onClosed)
 {
     auto* window = new AboutDialog();
     ZtWindows::ShowDialog(*window, new AboutComponent(processor));
-    ZtWindows::RunModal(window, std::move(onClosed));
+    ZtWindows::RunModal(window, openedFrom, std::move(onClosed));
     return window;
 }
 

@@ -35,8 +35,10 @@ class AboutDialog : public juce::DialogWindow
 {
 public:
     // Opens "About" for processor and returns the window (JUCE deletes it when it
-    // closes). onClosed (optional) hears the result.
-    static AboutDialog* Launch(const juce::AudioProcessor& processor, std::function<void(int result)> onClosed = {});
+    // closes, and with openedFrom: ZtWindows::RunModal). onClosed (optional)
+    // hears the result.
+    static AboutDialog* Launch(juce::Component* openedFrom, const juce::AudioProcessor& processor,
+                               std::function<void(int result)> onClosed = {});
 
     // Return closes with 1; other keys are left to the dialog window, whose Escape
     // setting closes it with 0.

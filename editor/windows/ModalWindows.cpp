@@ -2,8 +2,45 @@
 
 namespace ZtWindows
 {
-void RunModal(juce::Component* window, std::function<void(int)> onResult)
+namespace
 {
+// Deletes a window when the component it was opened from is deleted. It watches
+// both and goes with whichever goes first: a window closed by the user leaves
+// nothing behind on its opener.
+class ClosesWithOpener : private juce::ComponentListener
+{
+public:
+    static void Watch(juce::Component& window, juce::Component& opener) { new ClosesWithOpener(window, opener); }
+
+private:
+    ClosesWithOpener(juce::Component& w, juce::Component& o) : window(w), opener(o)
+    {
+        window.addComponentListener(this);
+        opener.addComponentListener(this);
+    }
+
+    // Both are still whole here: a component tells its listeners first thing in
+    // its destructor.
+    void componentBeingDeleted(juce::Component& going) override
+    {
+        window.removeComponentListener(this);
+        opener.removeComponentListener(this);
+        juce::Component* orphan = &going == &opener ? &window : nullptr;
+        delete this;
+        // A modal window deleted ends its modal state: JUCE does not delete it a
+        // second time, and RunModal's callback finds it gone and reports nothing.
+        delete orphan;
+    }
+
+    juce::Component& window;
+    juce::Component& opener;
+};
+}  // namespace
+
+void RunModal(juce::Component* window, juce::Component* openedFrom, std::function<void(int)> onResult)
+{
+    if (openedFrom != nullptr)
+        ClosesWithOpener::Watch(*window, *openedFrom);
     juce::Component::SafePointer<juce::Component> alive(window);
     window->enterModalState(true, juce::ModalCallbackFunction::create([alive, onResult](int result) {
                                 // JUCE calls back before it deletes the window; a window

@@ -15,24 +15,16 @@ constexpr juce::uint32 kContentFill = 0xff323e44;
 
 // Puts window (on the desktop, visible) into its modal state; onResult runs with
 // the modal result when it leaves it, then JUCE deletes the window.
-void RunModal(juce::Component* window, std::function<void(int result)> onResult);
+//
+// openedFrom is the component the window was opened from (the editor's menu bar,
+// a window of this module): when it is deleted, so is the window, at once. A host
+// that closes the editor thus takes every window opened from it away; nothing the
+// window's OK would do happens, as after its Cancel, and onResult is not run, for
+// what it would report to is gone. Null: a window of its own.
+void RunModal(juce::Component* window, juce::Component* openedFrom, std::function<void(int result)> onResult);
 
 // Ends the modal state of the top-level window that holds component.
 void ExitTopLevelModal(juce::Component& component, int result);
-
-// callback, run only while owner still exists (an editor that may close while
-// its window is open); a null owner guards nothing.
-template <typename... Args>
-std::function<void(Args...)> GuardedBy(juce::Component* owner, std::function<void(Args...)> callback)
-{
-    if (owner == nullptr)
-        return callback;
-    juce::Component::SafePointer<juce::Component> guard(owner);
-    return [guard, callback](Args... args) {
-        if (guard != nullptr && callback)
-            callback(args...);
-    };
-}
 
 // The system's plain label font: height 15, style "Regular".
 juce::Font LabelFont();

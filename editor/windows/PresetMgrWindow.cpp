@@ -46,12 +46,6 @@ PresetListEditor::PresetListEditor() : model(*this), listBox({}, &model)
     addAndMakeVisible(listBox);
 }
 
-PresetListEditor::~PresetListEditor()
-{
-    // A rename still open names a record that goes with its owner.
-    delete renameWindow.getComponent();
-}
-
 void PresetListEditor::resized() { listBox.setBounds(4, 4, std::max(getWidth() - 8, 0), std::max(getHeight() - 8, 0)); }
 
 void PresetListEditor::renameSelected()
@@ -61,17 +55,18 @@ void PresetListEditor::renameSelected()
         return;
     PresetRecord* record = records[static_cast<size_t>(row)];
     juce::Component::SafePointer<PresetListEditor> self(this);
-    renameWindow =
-        RenameDialog::Launch(PresetNameText(record->name), [self, record](bool confirmed, const juce::String& name) {
-            if (self == nullptr || !confirmed)
-                return;
-            const std::vector<PresetRecord*>& now = self->records;
-            // The record the dialog was opened for, if the list still holds it.
-            if (std::find(now.begin(), now.end(), record) == now.end())
-                return;
-            RenamePreset(record, name.toRawUTF8());  // any name, an empty one included
-            self->listBox.repaint();
-        });
+    // Opened from this list, the window closes with it: its record goes with the
+    // list's owner.
+    RenameDialog::Launch(this, PresetNameText(record->name), [self, record](bool confirmed, const juce::String& name) {
+        if (self == nullptr || !confirmed)
+            return;
+        const std::vector<PresetRecord*>& now = self->records;
+        // The record the dialog was opened for, if the list still holds it.
+        if (std::find(now.begin(), now.end(), record) == now.end())
+            return;
+        RenamePreset(record, name.toRawUTF8());  // any name, an empty one included
+        self->listBox.repaint();
+    });
 }
 
 void PresetListEditor::deleteSelected()
@@ -194,12 +189,13 @@ void PresetMgrWindow::FreeRecords()
 
 void PresetMgrWindow::closeButtonPressed() { exitModalState(0); }
 
-PresetMgrWindow* PresetMgrWindow::Launch(const std::vector<PresetRecord*>& records, Done done)
+PresetMgrWindow* PresetMgrWindow::Launch(juce::Component* openedFrom, const std::vector<PresetRecord*>& records,
+                                         Done done)
 {
     auto* window = new PresetMgrWindow();
     window->manager.setRecords(records);
     juce::Component::SafePointer<PresetMgrWindow> self(window);
-    ZtWindows::RunModal(window, [self, done](int result) {
+    ZtWindows::RunModal(window, openedFrom, [self, done](int result) {
         std::vector<PresetRecord*>& edited = self->manager.getListEditor().getRecords();
         if (done)
             done(result != 0, edited);

@@ -32,7 +32,6 @@ class PresetListEditor : public juce::Component
 {
 public:
     PresetListEditor();
-    ~PresetListEditor() override;
 
     void resized() override;
 
@@ -49,7 +48,6 @@ private:
     PresetListItemModel model;
     juce::ListBox listBox;
     std::vector<PresetRecord*> records;
-    juce::Component::SafePointer<juce::Component> renameWindow;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PresetListEditor)
 };
@@ -91,8 +89,9 @@ public:
     using Done = std::function<void(bool confirmed, std::vector<PresetRecord*>& records)>;
 
     // Opens the window on records (taken over) and returns it; JUCE deletes it
-    // after done has run. Deleting it earlier frees the records unseen.
-    static PresetMgrWindow* Launch(const std::vector<PresetRecord*>& records, Done done);
+    // after done has run. Deleting it earlier, or deleting openedFrom
+    // (ZtWindows::RunModal), frees the records unseen.
+    static PresetMgrWindow* Launch(juce::Component* openedFrom, const std::vector<PresetRecord*>& records, Done done);
 
     PresetMgrWindow();
     ~PresetMgrWindow() override;

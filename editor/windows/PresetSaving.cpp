@@ -28,21 +28,20 @@ juce::Component* ShowPresetImportShortfall(const juce::File& file, int imported)
 
 void RunSaveAsUserPreset(ZtPluginPresetMgr& mgr, juce::Component& editor, std::function<void(bool)> done)
 {
-    // The manager lives exactly as long as its editor: the editor's guard covers both.
+    // The manager lives as long as its editor: the window, closing with the editor,
+    // never calls back into a manager that is gone.
     ZtPluginPresetMgr* manager = &mgr;
-    SaveAsDialog::Launch(
-        [manager, done](bool confirmed, const juce::String& name) {
-            if (!confirmed)
-            {
-                if (done)
-                    done(false);
-                return;
-            }
-            const bool saved = manager->SaveAsUserPreset(name.toRawUTF8());
-            if (!saved)
-                ShowPresetSaveFailure(manager->GetUserPresetFile());
+    SaveAsDialog::Launch(&editor, [manager, done](bool confirmed, const juce::String& name) {
+        if (!confirmed)
+        {
             if (done)
-                done(saved);
-        },
-        &editor);
+                done(false);
+            return;
+        }
+        const bool saved = manager->SaveAsUserPreset(name.toRawUTF8());
+        if (!saved)
+            ShowPresetSaveFailure(manager->GetUserPresetFile());
+        if (done)
+            done(saved);
+    });
 }

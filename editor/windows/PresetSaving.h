@@ -18,7 +18,7 @@ juce::Component* ShowPresetSaveFailure(const juce::File& file);
 juce::Component* ShowPresetImportShortfall(const juce::File& file, int imported);
 
 // Save As: the name window, then the active set saved as a new user preset under
-// the typed name (any name), the failure alert when the save fails. Nothing runs
-// once editor (the manager's owner) is gone. done (optional) hears whether a
-// preset was saved.
+// the typed name (any name), the failure alert when the save fails. The window is
+// opened from editor (a component that goes before the manager does) and closes
+// with it, saving nothing. done (optional) hears whether a preset was saved.
 void RunSaveAsUserPreset(ZtPluginPresetMgr& mgr, juce::Component& editor, std::function<void(bool saved)> done = {});

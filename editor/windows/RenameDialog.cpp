@@ -2,9 +2,9 @@
 
 RenameDialog::RenameDialog() : PresetNameDialog("Rename") {}
 
-RenameDialog* RenameDialog::Launch(const juce::String& currentName, Done done)
+RenameDialog* RenameDialog::Launch(juce::Component* openedFrom, const juce::String& currentName, Done done)
 {
     auto* window = new RenameDialog();
-    window->Run(currentName, std::move(done));
+    window->Run(openedFrom, currentName, std::move(done));
     return window;
 }

@@ -7,8 +7,8 @@ class RenameDialog : public PresetNameDialog
 {
 public:
     // Opens the window with currentName selected and returns it (JUCE deletes it
-    // after done has run).
-    static RenameDialog* Launch(const juce::String& currentName, Done done);
+    // after done has run). It closes unseen with openedFrom (ZtWindows::RunModal).
+    static RenameDialog* Launch(juce::Component* openedFrom, const juce::String& currentName, Done done);
 
 private:
     RenameDialog();

@@ -63,14 +63,14 @@ SaveAsPresetComponent* PresetNameDialog::getNameContent() const
     return dynamic_cast<SaveAsPresetComponent*>(getContentComponent());
 }
 
-void PresetNameDialog::Run(const juce::String& initialName, Done done)
+void PresetNameDialog::Run(juce::Component* openedFrom, const juce::String& initialName, Done done)
 {
     auto* content = new SaveAsPresetComponent(initialName);
     ZtWindows::ShowDialog(*this, content);
     // Typing goes to the name field at once.
     content->getNameField().grabKeyboardFocus();
     juce::Component::SafePointer<PresetNameDialog> self(this);
-    ZtWindows::RunModal(this, [self, done](int result) {
+    ZtWindows::RunModal(this, openedFrom, [self, done](int result) {
         const juce::String name = self != nullptr && self->getNameContent() != nullptr
                                       ? self->getNameContent()->getPresetName()
                                       : juce::String();
@@ -81,9 +81,9 @@ void PresetNameDialog::Run(const juce::String& initialName, Done done)
 
 SaveAsDialog::SaveAsDialog() : PresetNameDialog("Save As") {}
 
-SaveAsDialog* SaveAsDialog::Launch(Done done, juce::Component* guardOwner)
+SaveAsDialog* SaveAsDialog::Launch(juce::Component* openedFrom, Done done)
 {
     auto* window = new SaveAsDialog();
-    window->Run({}, ZtWindows::GuardedBy(guardOwner, std::move(done)));
+    window->Run(openedFrom, {}, std::move(done));
     return window;
 }

@@ -50,16 +50,18 @@ public:
 protected:
     explicit PresetNameDialog(const juce::String& title);
     // Shows the window with a new content holding initialName and runs it;
-    // done hears the result and the typed name.
-    void Run(const juce::String& initialName, Done done);
+    // done hears the result and the typed name. The window closes with
+    // openedFrom (ZtWindows::RunModal).
+    void Run(juce::Component* openedFrom, const juce::String& initialName, Done done);
 };
 
 class SaveAsDialog : public PresetNameDialog
 {
 public:
     // Opens "Save As" with an empty name and returns the window (JUCE deletes it
-    // after done has run). done is skipped when guardOwner (optional) is gone by then.
-    static SaveAsDialog* Launch(Done done, juce::Component* guardOwner = nullptr);
+    // after done has run). It closes unseen with openedFrom (ZtWindows::RunModal),
+    // done not run.
+    static SaveAsDialog* Launch(juce::Component* openedFrom, Done done);
 
 private:
     SaveAsDialog();

@@ -197,12 +197,12 @@ ZtPrefsDialog::~ZtPrefsDialog() { clearContentComponent(); }
 
 void ZtPrefsDialog::closeButtonPressed() { exitModalState(0); }
 
-void ZtPrefsDialog::RunFor(ZtProcessor& processor, std::unique_ptr<ZtPrefsSession> session,
+void ZtPrefsDialog::RunFor(ZtProcessor& processor, juce::Component* openedFrom, std::unique_ptr<ZtPrefsSession> session,
                            std::function<void(bool)> onDone)
 {
     session->finish();
     juce::WeakReference<ZtProcessor> weak(&processor);
-    Launch(std::move(session), [weak, onDone](int result, ZtPrefsSession& s) {
+    Launch(openedFrom, std::move(session), [weak, onDone](int result, ZtPrefsSession& s) {
         ZtProcessor* p = weak.get();
         if (p == nullptr)
             return;  // the plug-in instance is gone: nothing to write to
@@ -214,12 +214,12 @@ void ZtPrefsDialog::RunFor(ZtProcessor& processor, std::unique_ptr<ZtPrefsSessio
     });
 }
 
-ZtPrefsDialog* ZtPrefsDialog::Launch(std::unique_ptr<ZtPrefsSession> session,
+ZtPrefsDialog* ZtPrefsDialog::Launch(juce::Component* openedFrom, std::unique_ptr<ZtPrefsSession> session,
                                      std::function<void(int, ZtPrefsSession&)> done)
 {
     auto* window = new ZtPrefsDialog(std::move(session));
     ZtPrefsDialog* w = window;
-    ZtWindows::RunModal(window, [w, done](int result) {
+    ZtWindows::RunModal(window, openedFrom, [w, done](int result) {
         // RunModal calls back only while the window exists.
         if (done)
             done(result, *w->session);

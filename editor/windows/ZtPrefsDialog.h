@@ -113,13 +113,14 @@ class ZtPrefsDialog : public juce::DialogWindow
 public:
     // Opens the dialog on session (taken over) and returns it; done hears the
     // modal result (1 OK, 0 Cancel, close button or Escape) with the session.
-    static ZtPrefsDialog* Launch(std::unique_ptr<ZtPrefsSession> session,
+    // The dialog closes unseen with openedFrom (ZtWindows::RunModal).
+    static ZtPrefsDialog* Launch(juce::Component* openedFrom, std::unique_ptr<ZtPrefsSession> session,
                                  std::function<void(int result, ZtPrefsSession& session)> done);
 
     // What showPreferences does with its choices: runs the dialog and, on OK
     // only, writes them to processor's preferences file; onDone hears whether OK
-    // was chosen, unless the processor is gone by then.
-    static void RunFor(ZtProcessor& processor, std::unique_ptr<ZtPrefsSession> session,
+    // was chosen, unless the processor or openedFrom is gone by then.
+    static void RunFor(ZtProcessor& processor, juce::Component* openedFrom, std::unique_ptr<ZtPrefsSession> session,
                        std::function<void(bool confirmed)> onDone);
 
     explicit ZtPrefsDialog(std::unique_ptr<ZtPrefsSession> session);

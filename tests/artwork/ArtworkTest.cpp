@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace
@@ -301,6 +303,48 @@ TEST_F(WrittenImages, NoTwoNeighbouringFramesAreAlike)
                               image.getPixelAt(f.frameX(i - 1) + x, f.frameY(i - 1) + y);
             EXPECT_TRUE(differs) << "frames " << i - 1 << " and " << i;
         }
+    }
+}
+
+// The device pixels a panel rectangle reaches when the editor draws the panel at
+// scale (its interface scale): JUCE's image filter samples device pixel d at
+// source position (d + 0.5) / scale - 0.5 and mixes the two source pixels on
+// either side, so a rectangle [x0, x1) of source pixels reaches every d whose
+// position lies in (x0 - 1, x1). At scale 1 that is the rectangle itself.
+juce::Rectangle<int> DeviceFootprint(juce::Rectangle<int> box, double scale)
+{
+    const auto range = [scale](int from, int to) {
+        const int first = (int) std::floor(scale * (from - 0.5) - 0.5) + 1;
+        const int end = (int) std::ceil(scale * (to + 0.5) - 0.5);
+        return juce::Range<int>(first, end);
+    };
+    const auto xs = range(box.getX(), box.getRight());
+    const auto ys = range(box.getY(), box.getBottom());
+    return { xs.getStart(), ys.getStart(), xs.getLength(), ys.getLength() };
+}
+
+TEST(PanelLabels, NoDevicePixelShowsTwoTextsOfThePanelAtAnyInterfaceScale)
+{
+    std::vector<PanelLabel> labels;
+    drawPanel(&labels);
+    // The scale marks, legends, headings, axis labels and the product name.
+    ASSERT_GT(labels.size(), 80u);
+    std::set<juce::String> texts;
+    for (const PanelLabel& l : labels)
+    {
+        texts.insert(l.text);
+        EXPECT_TRUE(juce::Rectangle<int>(670, 512).contains(l.box)) << l.text << " at " << l.box.toString();
+    }
+    for (const char* text : { "-72", "-36", "ENV", "Thresh", "IN", "GAIN", "CALDRINE 6", "DECAY" })
+        EXPECT_EQ(texts.count(text), 1u) << "no text " << text;
+    for (const double scale : { 1.0, 1.5, 2.0 })
+    {
+        SCOPED_TRACE("interface scale " + std::to_string(scale));
+        for (size_t i = 0; i < labels.size(); ++i)
+            for (size_t j = i + 1; j < labels.size(); ++j)
+                EXPECT_FALSE(DeviceFootprint(labels[i].box, scale).intersects(DeviceFootprint(labels[j].box, scale)))
+                    << '"' << labels[i].text << "\" at " << labels[i].box.toString() << " and \"" << labels[j].text
+                    << "\" at " << labels[j].box.toString();
     }
 }
 

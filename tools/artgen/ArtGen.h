@@ -7,6 +7,8 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <vector>
+
 namespace artgen
 {
 // The real image of a file of the list (ArtFileId), or its test-mode image.
@@ -41,5 +43,15 @@ juce::Image drawTimeFactor();
 juce::Image drawTimeScale();
 juce::Image drawEdrLabels();
 juce::Image drawMeterImage(int fileId);
-juce::Image drawPanel();
+
+// A text the panel writes and the rectangle its pixels lie in (an engraved
+// text's shadow included), in the panel's pixels.
+struct PanelLabel
+{
+    juce::String text;
+    juce::Rectangle<int> box;
+};
+// The editor's background; every text it writes is noted in labels when given,
+// in drawing order.
+juce::Image drawPanel(std::vector<PanelLabel>* labels = nullptr);
 }  // namespace artgen

@@ -6,11 +6,59 @@
 #include "ArtLayout.h"
 #include "ArtStyle.h"
 
+#include <limits>
+#include <vector>
+
 namespace artgen
 {
 namespace
 {
 using juce::Rectangle;
+
+// Writes the panel's texts and, when asked to, notes each one with the rectangle
+// of its pixels, so that a check can see that none covers another. The colour
+// of a plain text is the one set on g.
+class Labels
+{
+public:
+    explicit Labels(std::vector<PanelLabel>* notedLabels) : noted(notedLabels) {}
+
+    void plain(juce::Graphics& g, const PixelFont& font, const juce::String& text, int x, int y, int tracking = 1)
+    {
+        font.drawText(g, text, x, y, tracking);
+        note(text, font.textPath(text, (float) x, (float) y, tracking).getBounds());
+    }
+    void plainCentred(juce::Graphics& g, const PixelFont& font, const juce::String& text, int centreX, int y)
+    {
+        plain(g, font, text, centreX - font.textWidth(text) / 2, y);
+    }
+    void plainRight(juce::Graphics& g, const PixelFont& font, const juce::String& text, int rightX, int y)
+    {
+        plain(g, font, text, rightX - font.textWidth(text), y);
+    }
+    void engraved(juce::Graphics& g, const PixelFont& font, const juce::String& text, int x, int y, juce::Colour colour,
+                  int tracking = 1)
+    {
+        drawEngraved(g, font, text, x, y, colour, tracking);
+        const auto ink = font.textPath(text, (float) x, (float) y, tracking).getBounds();
+        note(text, ink.withHeight(ink.getHeight() + 1.0f));  // the shadow lies one row lower
+    }
+    void engravedCentred(juce::Graphics& g, const PixelFont& font, const juce::String& text, int centreX, int y,
+                         juce::Colour colour, int tracking = 1)
+    {
+        engraved(g, font, text, centreX - font.textWidth(text, tracking) / 2, y, colour, tracking);
+    }
+    // A text drawn some other way (a turned path, the magnified product name):
+    // the rectangle it covers.
+    void note(const juce::String& text, Rectangle<float> area)
+    {
+        if (noted != nullptr && !area.isEmpty())
+            noted->push_back({ text, area.getSmallestIntegerContainer() });
+    }
+
+private:
+    std::vector<PanelLabel>* noted;
+};
 
 // The slate of the editor's windows, lit a little from above.
 const juce::Colour kPanelTop = palette::slate.brighter(0.14f);
@@ -48,7 +96,7 @@ const Rectangle<int> kEarlyPlate { 8, 318, 564, 86 };
 const Rectangle<int> kLatePlate { 8, 410, 564, 94 };
 
 // A heading in the display blue on a plate's top edge, the edge cut away behind it.
-void drawHeading(juce::Graphics& g, const juce::String& text, int centreX, int edgeY)
+void drawHeading(juce::Graphics& g, Labels& labels, const juce::String& text, int centreX, int edgeY)
 {
     const auto& font = PixelFont::regular();
     const int width = font.textWidth(text, 2);
@@ -59,26 +107,32 @@ void drawHeading(juce::Graphics& g, const juce::String& text, int centreX, int e
     g.setColour(palette::heading.withAlpha(0.35f));
     g.fillRect(x - 4, edgeY, 2, 1);
     g.fillRect(x + width + 2, edgeY, 2, 1);
-    drawEngraved(g, font, text, x, y, palette::heading, 2);
+    labels.engraved(g, font, text, x, y, palette::heading, 2);
 }
 
 // A legend over a knob: the name's first word in small capitals above the rest
 // of it, both centred on the knob; a name of one word is one line.
-void drawLegend(juce::Graphics& g, const juce::String& name, int centreX, int knobTop)
+constexpr int kLegendNameAbove = 9;    // rows from the name's top to the knob's
+constexpr int kLegendPrefixAbove = 7;  // rows from the first word's top to the name's
+
+// The top row of a two-line legend over a knob whose top is knobTop.
+int legendTop(int knobTop) { return knobTop - kLegendNameAbove - kLegendPrefixAbove; }
+
+void drawLegend(juce::Graphics& g, Labels& labels, const juce::String& name, int centreX, int knobTop)
 {
-    const int nameTop = knobTop - 9;
+    const int nameTop = knobTop - kLegendNameAbove;
     const int space = name.indexOfChar(' ');
     if (space < 0)
     {
-        drawEngravedCentred(g, PixelFont::regular(), name, centreX, nameTop, palette::legend);
+        labels.engravedCentred(g, PixelFont::regular(), name, centreX, nameTop, palette::legend);
         return;
     }
-    drawEngravedCentred(g, PixelFont::tiny(), name.substring(0, space).toUpperCase(), centreX, nameTop - 7,
-                        palette::legendDim);
-    drawEngravedCentred(g, PixelFont::regular(), name.substring(space + 1), centreX, nameTop, palette::legend);
+    labels.engravedCentred(g, PixelFont::tiny(), name.substring(0, space).toUpperCase(), centreX, legendTop(knobTop),
+                           palette::legendDim);
+    labels.engravedCentred(g, PixelFont::regular(), name.substring(space + 1), centreX, nameTop, palette::legend);
 }
 
-void drawMenuBar(juce::Graphics& g)
+void drawMenuBar(juce::Graphics& g, Labels& labels)
 {
     const auto bar = place::menuBar;
     g.setGradientFill(juce::ColourGradient(juce::Colour(0xff252e33), 0.0f, 0.0f, juce::Colour(0xff161c1f), 0.0f,
@@ -98,8 +152,11 @@ void drawMenuBar(juce::Graphics& g)
     const float scale = 2.0f;
     const int gap = 6;
     const int nameX = bar.getRight() - 14 - productNameWidth(scale, gap);
-    drawProductName(g, (float) nameX, 8.0f, scale, gap, { 0.0f, 1.0f });
-    drawEngravedCentred(g, PixelFont::tiny(), "ZENTRAVO", (kMenuBarEnd + nameX) / 2, 13, palette::legendDim, 2);
+    const float nameY = 8.0f;
+    drawProductName(g, (float) nameX, nameY, scale, gap, { 0.0f, 1.0f });
+    labels.note("CALDRINE 6", { (float) nameX, nameY, (float) productNameWidth(scale, gap),
+                                scale * (float) PixelFont::regular().capHeight() + 1.0f });
+    labels.engravedCentred(g, PixelFont::tiny(), "ZENTRAVO", (kMenuBarEnd + nameX) / 2, 13, palette::legendDim, 2);
 }
 
 // A meter trough: the bar's segments unlit, so the lit image lands on matching rows.
@@ -115,9 +172,10 @@ void drawTrough(juce::Graphics& g, Rectangle<int> bar)
 }
 
 // Scale marks at evenly spaced positions up a bar: a tick beside it (none when
-// tickWidth is 0) and a label (none without labels).
-void drawScale(juce::Graphics& g, Rectangle<int> bar, const char* const* labels, int count, int tickX, int tickWidth,
-               int labelX, bool labelRight)
+// tickWidth is 0) and a label (none without marks), centred on its tick but never
+// reaching labelFloor (a row: the label's pixels end above it).
+void drawScale(juce::Graphics& g, Labels& labels, Rectangle<int> bar, const char* const* marks, int count, int tickX,
+               int tickWidth, int labelX, bool labelRight, int labelFloor = std::numeric_limits<int>::max())
 {
     const auto& font = PixelFont::tiny();
     for (int k = 0; k < count; ++k)
@@ -129,14 +187,15 @@ void drawScale(juce::Graphics& g, Rectangle<int> bar, const char* const* labels,
             g.setColour(palette::legendDim.withAlpha(0.6f));
             g.fillRect(tickX, tickY, tickWidth, 1);
         }
-        if (labels == nullptr)
+        if (marks == nullptr)
             continue;
-        const int labelY = juce::jlimit(bar.getY() - 2, bar.getBottom() - 3, tickY - 2);
+        const int labelY =
+            juce::jmin(juce::jlimit(bar.getY() - 2, bar.getBottom() - 3, tickY - 2), labelFloor - font.capHeight());
         g.setColour(palette::legendDim.brighter(0.2f));
         if (labelRight)
-            font.drawText(g, labels[k], labelX, labelY);
+            labels.plain(g, font, marks[k], labelX, labelY);
         else
-            font.drawTextCentred(g, labels[k], labelX, labelY);
+            labels.plainCentred(g, font, marks[k], labelX, labelY);
     }
 }
 
@@ -149,7 +208,7 @@ void drawGrid(juce::Graphics& g, Rectangle<int> area, const int* xs, int xCount,
         g.fillRect(area.getX(), area.getY() + ys[i], area.getWidth(), 1);
 }
 
-void drawXyPad(juce::Graphics& g)
+void drawXyPad(juce::Graphics& g, Labels& labels)
 {
     const auto pad = place::xyPad;
     drawWindow(g, pad);
@@ -165,7 +224,7 @@ void drawXyPad(juce::Graphics& g)
     }
     // Longer decays at the top, larger rooms to the right.
     const auto& tiny = PixelFont::tiny();
-    drawEngravedCentred(g, tiny, "SIZE", pad.getCentreX(), pad.getBottom() + 2, palette::legendDim, 1);
+    labels.engravedCentred(g, tiny, "SIZE", pad.getCentreX(), pad.getBottom() + 2, palette::legendDim, 1);
     const juce::String decay = "DECAY";
     const int w = tiny.textWidth(decay);
     auto path = tiny.textPath(decay, 0.0f, 0.0f);
@@ -175,6 +234,8 @@ void drawXyPad(juce::Graphics& g)
     g.fillPath(path, turn.translated(0.0f, 1.0f));
     g.setColour(palette::legendDim);
     g.fillPath(path, turn);
+    labels.note(decay,
+                path.getBoundsTransformed(turn).getUnion(path.getBoundsTransformed(turn.translated(0.0f, 1.0f))));
 }
 
 void drawTimeArea(juce::Graphics& g)
@@ -187,7 +248,8 @@ void drawTimeArea(juce::Graphics& g)
     drawGrid(g, area, xs, 4, ys, 2);
 }
 
-void drawDampingArea(juce::Graphics& g, Rectangle<int> display, const char* title, const char* const* levels)
+void drawDampingArea(juce::Graphics& g, Labels& labels, Rectangle<int> display, const char* title,
+                     const char* const* levels)
 {
     const auto plot = place::dampPlot(display);
     drawWindow(g, plot);
@@ -200,19 +262,19 @@ void drawDampingArea(juce::Graphics& g, Rectangle<int> display, const char* titl
 
     const auto& tiny = PixelFont::tiny();
     g.setColour(palette::legendDim.withAlpha(0.8f));
-    tiny.drawTextRight(g, title, plot.getRight() - 3, plot.getY() + 3);
+    labels.plainRight(g, tiny, title, plot.getRight() - 3, plot.getY() + 3);
     for (int i = 0; i < 3; ++i)
     {
         const int y = plot.getY() + 32 * i - 2;
-        drawEngraved(g, tiny, levels[i], plot.getX() - 3 - tiny.textWidth(levels[i]),
-                     juce::jlimit(plot.getY(), plot.getBottom() - 5, y), palette::legendDim);
+        labels.engraved(g, tiny, levels[i], plot.getX() - 3 - tiny.textWidth(levels[i]),
+                        juce::jlimit(plot.getY(), plot.getBottom() - 5, y), palette::legendDim);
     }
     const char* const freqs[] = { "100", "1K", "10K" };
     for (int i = 0; i < 3; ++i)
-        drawEngravedCentred(g, tiny, freqs[i], plot.getX() + xs[i] + 1, plot.getBottom() + 2, palette::legendDim);
+        labels.engravedCentred(g, tiny, freqs[i], plot.getX() + xs[i] + 1, plot.getBottom() + 2, palette::legendDim);
 }
 
-void drawEnvelopeSection(juce::Graphics& g)
+void drawEnvelopeSection(juce::Graphics& g, Labels& labels)
 {
     // The threshold handle rides a groove left of the input meter.
     const auto slider = place::thresholdSlider;
@@ -227,14 +289,20 @@ void drawEnvelopeSection(juce::Graphics& g)
     static const char* const level[] = { "-36", "-30", "-24", "-18", "-12", "-6", "0" };
     const auto in = place::envInputMeter;
     const auto env = place::envLevelMeter;
-    drawScale(g, in, input, 7, 0, 0, in.getRight() + 3, true);
-    drawScale(g, env, level, 7, 0, 0, env.getRight() + 3, true);
+    // The lowest marks would sit on the legends of the Thresh and Hold knobs right
+    // below the meters: they stay two rows clear of them, so that they do not
+    // run together either when the editor scales the panel up (its filter mixes
+    // neighbouring pixels).
+    constexpr int kClearRows = 2;
+    const int floor = legendTop(kKnobs[0].y) - kClearRows;
+    drawScale(g, labels, in, input, 7, 0, 0, in.getRight() + 3, true, floor);
+    drawScale(g, labels, env, level, 7, 0, 0, env.getRight() + 3, true, floor);
     const auto& tiny = PixelFont::tiny();
-    drawEngravedCentred(g, tiny, "IN", in.getCentreX() + 1, in.getY() - 9, palette::legendDim);
-    drawEngravedCentred(g, tiny, "GAIN", env.getCentreX() + 1, env.getY() - 9, palette::legendDim);
+    labels.engravedCentred(g, tiny, "IN", in.getCentreX() + 1, in.getY() - 9, palette::legendDim);
+    labels.engravedCentred(g, tiny, "GAIN", env.getCentreX() + 1, env.getY() - 9, palette::legendDim);
 }
 
-void drawOutputSection(juce::Graphics& g)
+void drawOutputSection(juce::Graphics& g, Labels& labels)
 {
     const auto left = place::outMeterL;
     const auto right = place::outMeterR;
@@ -242,8 +310,8 @@ void drawOutputSection(juce::Graphics& g)
     drawTrough(g, right);
     static const char* const marks[] = { "-96", "-48", "-24", "-12", "-6", "-3", "0", "+3" };
     const int middle = (left.getRight() + right.getX()) / 2;
-    drawScale(g, left, marks, 8, left.getRight() + 2, 2, middle + 1, false);
-    drawScale(g, right, nullptr, 8, right.getX() - 4, 2, middle + 1, false);
+    drawScale(g, labels, left, marks, 8, left.getRight() + 2, 2, middle + 1, false);
+    drawScale(g, labels, right, nullptr, 8, right.getX() - 4, 2, middle + 1, false);
     // The 0 dB mark in the display blue.
     const int zeroY = left.getBottom() - juce::roundToInt((float) left.getHeight() * 6.0f / 7.0f);
     g.setColour(palette::blue.withAlpha(0.7f));
@@ -253,21 +321,22 @@ void drawOutputSection(juce::Graphics& g)
     drawWindow(g, place::peakTextL);
     drawWindow(g, place::peakTextR);
     const auto& tiny = PixelFont::tiny();
-    drawEngravedCentred(g, tiny, "L", place::peakTextL.getCentreX() + 1, place::peakTextL.getY() - 8,
-                        palette::legendDim);
-    drawEngravedCentred(g, tiny, "R", place::peakTextR.getCentreX() + 1, place::peakTextR.getY() - 8,
-                        palette::legendDim);
+    labels.engravedCentred(g, tiny, "L", place::peakTextL.getCentreX() + 1, place::peakTextL.getY() - 8,
+                           palette::legendDim);
+    labels.engravedCentred(g, tiny, "R", place::peakTextR.getCentreX() + 1, place::peakTextR.getY() - 8,
+                           palette::legendDim);
 }
 
-void drawChoiceField(juce::Graphics& g, Rectangle<int> field, const char* legend)
+void drawChoiceField(juce::Graphics& g, Labels& labels, Rectangle<int> field, const char* legend)
 {
     drawWindow(g, field);
-    drawEngraved(g, PixelFont::regular(), legend, field.getX(), field.getY() - 11, palette::legend);
+    labels.engraved(g, PixelFont::regular(), legend, field.getX(), field.getY() - 11, palette::legend);
 }
 }  // namespace
 
-juce::Image drawPanel()
+juce::Image drawPanel(std::vector<PanelLabel>* notedLabels)
 {
+    Labels labels(notedLabels);
     auto image = blankImage(place::editor.getWidth(), place::editor.getHeight());
     {
         juce::Graphics g(image);
@@ -278,38 +347,38 @@ juce::Image drawPanel()
     drawGrain(image, place::editor);
 
     juce::Graphics g(image);
-    drawMenuBar(g);
+    drawMenuBar(g, labels);
     for (const auto& plate : { kDisplaysPlate, kEnvelopePlate, kOutputPlate, kEarlyPlate, kLatePlate })
         drawPlate(g, plate);
 
-    drawXyPad(g);
+    drawXyPad(g, labels);
     drawTimeArea(g);
     static const char* const earlyLevels[] = { "0", "-12", "-24" };
     static const char* const lateLevels[] = { "X4", "X1", "X.25" };
-    drawDampingArea(g, place::earlyDampDisplay, "INPUT", earlyLevels);
-    drawDampingArea(g, place::lateDampDisplay, "LATE", lateLevels);
+    drawDampingArea(g, labels, place::earlyDampDisplay, "INPUT", earlyLevels);
+    drawDampingArea(g, labels, place::lateDampDisplay, "LATE", lateLevels);
     // The decay display paints its own black field; the panel frames it.
     drawWindow(g, place::decayDisplay, palette::black);
-    drawEnvelopeSection(g);
-    drawOutputSection(g);
+    drawEnvelopeSection(g, labels);
+    drawOutputSection(g, labels);
 
     for (const auto& knob : kKnobs)
     {
         const auto field = valueFieldBounds(knob);
         drawWindow(g, field.withTrimmedLeft(1).withTrimmedRight(1));
-        drawLegend(g, knob.name, knob.x + kKnobWidth / 2, knob.y);
+        drawLegend(g, labels, knob.name, knob.x + kKnobWidth / 2, knob.y);
     }
-    drawChoiceField(g, place::reflTypePopup, "ReflType");
-    drawChoiceField(g, place::lateAlgPopup, "Late Alg");
+    drawChoiceField(g, labels, place::reflTypePopup, "ReflType");
+    drawChoiceField(g, labels, place::lateAlgPopup, "Late Alg");
 
-    drawHeading(g, "ROOM", place::xyPad.getCentreX(), kDisplaysPlate.getY());
-    drawHeading(g, "TIME RESPONSE", place::timeDisplay.getX() + 60, kDisplaysPlate.getY());
-    drawHeading(g, "ENVELOPE", 541, kEnvelopePlate.getY());
-    drawHeading(g, "OUTPUT", kOutputPlate.getCentreX(), kOutputPlate.getY());
-    drawHeading(g, "EARLY REFLECTIONS", 146, kEarlyPlate.getY());
-    drawHeading(g, "INPUT DAMPING", 426, kEarlyPlate.getY());
-    drawHeading(g, "LATE REVERB", 146, kLatePlate.getY());
-    drawHeading(g, "LATE DAMPING", 426, kLatePlate.getY());
+    drawHeading(g, labels, "ROOM", place::xyPad.getCentreX(), kDisplaysPlate.getY());
+    drawHeading(g, labels, "TIME RESPONSE", place::timeDisplay.getX() + 60, kDisplaysPlate.getY());
+    drawHeading(g, labels, "ENVELOPE", 541, kEnvelopePlate.getY());
+    drawHeading(g, labels, "OUTPUT", kOutputPlate.getCentreX(), kOutputPlate.getY());
+    drawHeading(g, labels, "EARLY REFLECTIONS", 146, kEarlyPlate.getY());
+    drawHeading(g, labels, "INPUT DAMPING", 426, kEarlyPlate.getY());
+    drawHeading(g, labels, "LATE REVERB", 146, kLatePlate.getY());
+    drawHeading(g, labels, "LATE DAMPING", 426, kLatePlate.getY());
     return image;
 }
 }  // namespace artgen

@@ -52,7 +52,9 @@ private:
 
 struct EditorInstance
 {
-    explicit EditorInstance(bool show = true) : images(BuiltGuiImages()), processor(MakePreparedProcessor())
+    // imageFolder: the editor's images (the test-mode ones name what was drawn).
+    explicit EditorInstance(bool show = true, const juce::File& imageFolder = BuiltGuiImages())
+        : images(imageFolder), processor(MakePreparedProcessor())
     {
         processor->getPrefsFile()->clear();
         // The user preset file of the tests' home is shared by every test.

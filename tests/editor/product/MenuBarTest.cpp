@@ -4,7 +4,11 @@
 #include "EditorRig.h"
 
 #include "LogCapture.h"
+#include "MenuChoice.h"
 #include "PresetRecord.h"
+#include "SaveAsDialog.h"
+#include "widgets/WidgetRig.h"
+#include "windows/WindowDriving.h"
 
 namespace
 {
@@ -403,4 +407,61 @@ TEST(MenuBar, NameLabelShowsTheActiveSetsNameAtTheNextTick)
     EXPECT_TRUE(bar.getNameLabel().getText().endsWith("*"));
     EXPECT_TRUE(log.Contains("preset name changing from")) << log.All();
     SavePng(rig.window->Snapshot(), "menubar-modified-name");
+}
+
+TEST(MenuBar, ALongPresetNameShowsItsStartAndEndsInDots)
+{
+    // Saved through the menu and the Save As window, the new preset is current
+    // and its name is the label's. In the generator's test-mode images every
+    // glyph names itself, so the pixels tell which letters are drawn where.
+    const juce::String name = "My extremely long preset name for the big hall";
+    // 174 pixels: 166 of them for the start (one letter fewer than fits) and the dots.
+    const juce::String shown = "My extremely long preset name for ...";
+    for (const bool testMode : { false, true })
+    {
+        SCOPED_TRACE(testMode ? "test-mode images" : "the real images");
+        menu_choice::ParkPointer();
+        EditorInstance rig(true, testMode ? BuiltTestModeGuiImages() : BuiltGuiImages());
+        ZtPluginMenuBar& bar = rig.editor->getMenuBar();
+        menu_choice::Choose(*rig.window, bar, ZtPluginMenuBar::kPresetRow, bar.createPresetMenu(),
+                            ZtPluginMenuBar::kSaveAsId);
+        juce::Component::SafePointer<SaveAsDialog> saveAs;
+        ASSERT_TRUE(PumpUntil([&] { return (saveAs = ModalWindow<SaveAsDialog>()) != nullptr; }));
+        {
+            DesktopWindow driver(*saveAs, DesktopWindow::Adopt {});
+            driver.TypeText(name);
+            driver.PressKey(juce::KeyPress(juce::KeyPress::returnKey));
+            ASSERT_TRUE(PumpUntil([&] { return driver.IsGone(); }));
+        }
+        ZtStaticText& label = bar.getNameLabel();
+        ASSERT_TRUE(PumpUntil([&] { return label.getText() == name; })) << label.getText();
+        EXPECT_EQ(label.getShownText(), shown);
+        const juce::Image shot = rig.window->Snapshot();
+        const juce::Rectangle<int> box = label.getBounds() + bar.getPosition();
+        if (!testMode)
+        {
+            SavePng(shot.getClippedImage(box.expanded(40, 6)), "menubar-long-name");
+            continue;
+        }
+        // Glyph by glyph from the left: the first glyph starts inside the label,
+        // the last of the dots ends inside it.
+        const BitmapFont& font = *label.getFont();
+        const char* text = shown.toRawUTF8();
+        const int row = box.getY() + (box.getHeight() - font.getHeight()) / 2 + font.getHeight() / 2;
+        int x = box.getX() + (box.getWidth() - font.getTextWidth(text)) / 2;
+        EXPECT_GE(x, box.getX());
+        const int background = artgen::kPanel * kFileStride;
+        EXPECT_EQ(IndexAt(shot, x - 1, row), background) << "nothing before the name";
+        for (const char* c = text; *c != 0; ++c)
+        {
+            if (*c != ' ')
+            {
+                EXPECT_EQ(IndexAt(shot, x + 1, row), kBlueGlyphBase + font.getGlyphIndex(*c))
+                    << "'" << *c << "' at x " << x;
+            }
+            x += font.getCharWidth(*c);  // the spacing of -1 included
+        }
+        EXPECT_LE(x, box.getRight());
+        EXPECT_EQ(IndexAt(shot, x + 1, row), background) << "nothing after the dots";
+    }
 }

@@ -58,18 +58,18 @@ TEST(WindowLayouts, ControlsSitAtTheirBoundsInTheirContent)
     };
     const Case cases[] = {
         { "Save As",
-          [] { return SaveAsDialog::Launch({}); },
+          [] { return SaveAsDialog::Launch(nullptr, {}); },
           { { "new label", { 16, 16, 96, 24 } },
             { "presetName", { 120, 16, 272, 24 } },
             { "cancelButton", { 24, 64, 104, 24 } },
             { "OK", { 288, 64, 104, 24 } } } },
         { "About",
-          [&] { return AboutDialog::Launch(*processor); },
+          [&] { return AboutDialog::Launch(nullptr, *processor); },
           { { "product", { 32, 146, 300, 24 } },
             { "new label", { 32, 168, 300, 24 } },
             { "okButton", { 137, 232, 79, 24 } } } },
         { "Preset Manager",
-          [] { return PresetMgrWindow::Launch(MakeRecords({ "a" }), {}); },
+          [] { return PresetMgrWindow::Launch(nullptr, MakeRecords({ "a" }), {}); },
           { { "PresetListEditor", { 16, 16, 320, 288 } },
             { "renameButton", { 16, 320, 72, 24 } },
             { "deleteButton", { 96, 320, 72, 24 } },
@@ -126,7 +126,7 @@ TEST(SaveAsWindow, ResultsAndTheTypedName)
         SCOPED_TRACE(c.shows);
         int result = kPending;
         juce::String typed;
-        SaveAsDialog* window = SaveAsDialog::Launch([&](bool confirmed, const juce::String& name) {
+        SaveAsDialog* window = SaveAsDialog::Launch(nullptr, [&](bool confirmed, const juce::String& name) {
             result = confirmed ? 1 : 0;
             typed = name;
         });
@@ -154,7 +154,8 @@ TEST(SaveAsWindow, ResultsAndTheTypedName)
 TEST(SaveAsWindow, EscapeInTheNameFieldNeverConfirms)
 {
     int result = kPending;
-    SaveAsDialog* window = SaveAsDialog::Launch([&](bool confirmed, const juce::String&) { result = confirmed; });
+    SaveAsDialog* window =
+        SaveAsDialog::Launch(nullptr, [&](bool confirmed, const juce::String&) { result = confirmed; });
     DesktopWindow driver(*window, DesktopWindow::Adopt {});
     driver.TypeText("abc");
     driver.PressKey(juce::KeyPress(juce::KeyPress::escapeKey));
@@ -167,24 +168,77 @@ TEST(SaveAsWindow, EscapeInTheNameFieldNeverConfirms)
     EXPECT_EQ(result, 0);
 }
 
-TEST(SaveAsWindow, ACallbackGuardedByAClosedEditorIsNotRun)
+// ---------------------------------------------------------------- closing with their opener
+
+TEST(WindowsOpenedFromAComponent, CloseWithItUnseenAndLeaveItAloneOnceClosed)
 {
-    auto owner = std::make_unique<juce::Component>();
-    bool called = false;
-    SaveAsDialog* window = SaveAsDialog::Launch([&](bool, const juce::String&) { called = true; }, owner.get());
-    DesktopWindow driver(*window, DesktopWindow::Adopt {});
-    owner.reset();  // the editor closes while the window is open
-    driver.TypeText("late");
-    driver.PressKey(juce::KeyPress(juce::KeyPress::returnKey));
-    EXPECT_TRUE(PumpUntil([&] { return driver.IsGone(); }));
-    EXPECT_FALSE(called);
+    auto processor = MakePreparedProcessor();
+    struct Case
+    {
+        const char* window;
+        // Opens the window from opener; called notes a callback.
+        std::function<juce::Component*(juce::Component* opener, bool& called)> open;
+    };
+    const Case cases[] = {
+        { "Save As",
+          [](juce::Component* o, bool& called) {
+              return SaveAsDialog::Launch(o, [&called](bool, const juce::String&) { called = true; });
+          } },
+        { "Rename",
+          [](juce::Component* o, bool& called) {
+              return RenameDialog::Launch(o, "Name", [&called](bool, const juce::String&) { called = true; });
+          } },
+        { "About",
+          [&](juce::Component* o, bool& called) {
+              return AboutDialog::Launch(o, *processor, [&called](int) { called = true; });
+          } },
+        { "Preset Manager",
+          [](juce::Component* o, bool& called) {
+              return PresetMgrWindow::Launch(o, MakeRecords({ "a", "b" }),
+                                             [&called](bool, std::vector<PresetRecord*>&) { called = true; });
+          } },
+        { "Preferences",
+          [&](juce::Component* o, bool& called) {
+              processor->showPreferences(false, o, [&called](bool) { called = true; });
+              return ModalWindow<ZtPrefsDialog>();
+          } },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.window);
+        // The opener goes while the window is open: the window goes with it at
+        // once, and nothing hears of it (whatever OK would do does not happen).
+        auto opener = std::make_unique<juce::Component>();
+        bool called = false;
+        juce::Component::SafePointer<juce::Component> window(c.open(opener.get(), called));
+        ASSERT_NE(window.getComponent(), nullptr);
+        {
+            DesktopWindow driver(*window, DesktopWindow::Adopt {});
+            driver.TypeText("typed");
+            opener.reset();
+            EXPECT_EQ(window.getComponent(), nullptr);
+        }
+        PumpMessages(50);
+        EXPECT_FALSE(called);
+        EXPECT_EQ(juce::Component::getCurrentlyModalComponent(), nullptr);
+
+        // Closed by the user first: the opener's later end touches nothing of it.
+        opener = std::make_unique<juce::Component>();
+        called = false;
+        window = c.open(opener.get(), called);
+        ASSERT_NE(window.getComponent(), nullptr);
+        window->exitModalState(0);
+        EXPECT_TRUE(PumpUntil([&] { return window == nullptr; }));
+        EXPECT_TRUE(called);
+        opener.reset();
+    }
 }
 
 TEST(RenameWindow, TypingReplacesTheSelectedName)
 {
     int result = kPending;
     juce::String typed;
-    RenameDialog* window = RenameDialog::Launch("Old Name", [&](bool confirmed, const juce::String& name) {
+    RenameDialog* window = RenameDialog::Launch(nullptr, "Old Name", [&](bool confirmed, const juce::String& name) {
         result = confirmed;
         typed = name;
     });
@@ -229,7 +283,7 @@ TEST(AboutWindow, ShowsTheProductAndClosesWithItsResults)
     {
         SCOPED_TRACE(c.shows);
         int result = kPending;
-        AboutDialog* window = AboutDialog::Launch(*processor, [&](int r) { result = r; });
+        AboutDialog* window = AboutDialog::Launch(nullptr, *processor, [&](int r) { result = r; });
         DesktopWindow driver(*window, DesktopWindow::Adopt {});
         auto* content = dynamic_cast<AboutComponent*>(window->getContentComponent());
         ASSERT_NE(content, nullptr);
@@ -258,12 +312,12 @@ TEST(PresetMgrWindowTest, ReorderDeleteRenameAndOK)
     bool confirmed = false;
     std::vector<std::string> handedBack;
     int calls = 0;
-    PresetMgrWindow* window =
-        PresetMgrWindow::Launch(MakeRecords({ "P0", "P1", "P2" }), [&](bool ok, std::vector<PresetRecord*>& records) {
-            ++calls;
-            confirmed = ok;
-            handedBack = Names(records);
-        });
+    PresetMgrWindow* window = PresetMgrWindow::Launch(nullptr, MakeRecords({ "P0", "P1", "P2" }),
+                                                      [&](bool ok, std::vector<PresetRecord*>& records) {
+                                                          ++calls;
+                                                          confirmed = ok;
+                                                          handedBack = Names(records);
+                                                      });
     DesktopWindow driver(*window, DesktopWindow::Adopt {});
     EXPECT_EQ(window->getName(), "Preset Manager");
     EXPECT_EQ(window->getContentComponent(), &window->getManager());
@@ -328,7 +382,7 @@ TEST(PresetMgrWindowTest, CancelTheCloseButtonAndEscapeHandBackNothing)
         SCOPED_TRACE(shows);
         int result = kPending;
         PresetMgrWindow* window = PresetMgrWindow::Launch(
-            MakeRecords({ "A", "B" }), [&](bool ok, std::vector<PresetRecord*>&) { result = ok ? 1 : 0; });
+            nullptr, MakeRecords({ "A", "B" }), [&](bool ok, std::vector<PresetRecord*>&) { result = ok ? 1 : 0; });
         DesktopWindow driver(*window, DesktopWindow::Adopt {});
         act(driver, *window);
         ASSERT_TRUE(PumpUntil([&] { return result != kPending; }));
@@ -351,7 +405,7 @@ TEST_F(PresetMgrEditTest, OKSavesTheEditedListAndCancelLeavesTheFile)
     // result the bank's callback hears.
     auto deleteSecondAndLeave = [&](const char* button) {
         int done = kPending;
-        in.bank->EditUserPresets([&](bool ok) { done = ok; });
+        in.bank->EditUserPresets(in.editor.get(), [&](bool ok) { done = ok; });
         auto* window = ModalWindow<PresetMgrWindow>();
         EXPECT_NE(window, nullptr);
         if (window == nullptr)
@@ -382,7 +436,7 @@ TEST_F(PresetMgrEditTest, ClosingTheEditorClosesTheWindowAndLosesNothingOnDisk)
     auto in = std::make_unique<PresetInstance>();
     ASSERT_TRUE(in->mgr->SaveAsUserPreset("only"));
     bool called = false;
-    in->bank->EditUserPresets([&](bool) { called = true; });
+    in->bank->EditUserPresets(in->editor.get(), [&](bool) { called = true; });
     juce::Component::SafePointer<PresetMgrWindow> window(ModalWindow<PresetMgrWindow>());
     ASSERT_NE(window.getComponent(), nullptr);
     in.reset();  // the host closes the editor
@@ -454,7 +508,7 @@ protected:
 
     ZtPrefsDialog* Open(bool showLogging, int& result)
     {
-        processor->showPreferences(showLogging, [&result](bool ok) { result = ok ? 1 : 0; });
+        processor->showPreferences(showLogging, nullptr, [&result](bool ok) { result = ok ? 1 : 0; });
         return ModalWindow<ZtPrefsDialog>();
     }
 
