@@ -163,7 +163,8 @@ public:
         if (x != nullptr)
         {
             // Away from both windows, so the next test starts from nothing.
-            XTestFakeMotionEvent(x, -1, 0, 0, CurrentTime);
+            XTestFakeMotionEvent(x, -1, DisplayWidth(x, DefaultScreen(x)) - 1, DisplayHeight(x, DefaultScreen(x)) - 1,
+                                 CurrentTime);
             XSync(x, False);
         }
         if (rig.editor != nullptr && rig.editor->isOnDesktop())
