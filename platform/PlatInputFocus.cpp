@@ -5,6 +5,7 @@
 PlatInputFocus::PlatInputFocus(uintptr_t w) : window(w) {}
 PlatInputFocus::~PlatInputFocus() = default;
 int PlatInputFocus::GetEventFd() const { return -1; }
+bool PlatInputFocus::HasQueuedEvents() const { return false; }
 bool PlatInputFocus::ReadEvents() { return false; }
 bool PlatInputFocus::HoldsFocus() const { return false; }
 void PlatInputFocus::NoteHolder() {}
@@ -103,6 +104,8 @@ bool PlatInputFocus::IsOurs(uintptr_t w) const
     return false;
 }
 
+bool PlatInputFocus::HasQueuedEvents() const { return display != nullptr && XQLength(Dpy(display)) > 0; }
+
 bool PlatInputFocus::ReadEvents()
 {
     if (display == nullptr)
@@ -114,9 +117,10 @@ bool PlatInputFocus::ReadEvents()
         XEvent event;
         XNextEvent(d, &event);
         // Focus moving within our window, and the pointer's share of a focus
-        // change, are not a loss; neither are the events of a keyboard grab.
+        // change, are not a loss; neither are the events of a keyboard grab
+        // starting or ending (the focus stays where it is).
         if (event.type == FocusOut && event.xfocus.detail != NotifyInferior && event.xfocus.detail != NotifyPointer &&
-            event.xfocus.mode == NotifyNormal)
+            (event.xfocus.mode == NotifyNormal || event.xfocus.mode == NotifyWhileGrabbed))
             lost = true;
     }
     if (!lost || HoldsFocus())

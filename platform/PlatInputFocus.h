@@ -25,6 +25,9 @@ public:
     uintptr_t GetWindow() const { return window; }
     // The descriptor to watch for readable events, -1 when none.
     int GetEventFd() const;
+    // Events read from the connection already (by a round trip of the calls
+    // below) and not yet handled: the descriptor does not show them.
+    bool HasQueuedEvents() const;
     // Reads the events that arrived. True when the window lost the focus to
     // another window since the last call and does not hold it now; that window is
     // noted as the one to hand the focus back to.

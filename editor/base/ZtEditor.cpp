@@ -112,11 +112,7 @@ void ZtEditor::textEntryStarted(ZtTextEntry& entry)
     if (previous != nullptr && previous != &entry)
         previous->leaveEditing();
     attachInputFocus();
-    if (inputFocus != nullptr)
-    {
-        FlushToolkitRequests();
-        inputFocus->Take();
-    }
+    takeInputFocus();
 }
 
 void ZtEditor::textEntryEnded(ZtTextEntry& entry)
@@ -124,11 +120,7 @@ void ZtEditor::textEntryEnded(ZtTextEntry& entry)
     if (editingEntry != &entry)
         return;
     editingEntry = nullptr;
-    if (inputFocus != nullptr)
-    {
-        FlushToolkitRequests();
-        inputFocus->GiveBack();
-    }
+    giveInputFocusBack();
 }
 
 bool ZtEditor::keyPressed(const juce::KeyPress& key) { return editingEntry != nullptr && editingEntry->typeKey(key); }
@@ -171,19 +163,58 @@ void ZtEditor::detachInputFocus()
 
 void ZtEditor::inputFocusEvents()
 {
-    if (inputFocus == nullptr || !inputFocus->ReadEvents() || editingEntry == nullptr)
+    if (inputFocus != nullptr && inputFocus->ReadEvents())
+        editWindowLostFocus();
+}
+
+void ZtEditor::editWindowLostFocus()
+{
+    if (editingEntry == nullptr || (inputFocus != nullptr && inputFocus->HoldsFocus()))
         return;
-    // The window lost the focus during an edit. With the pointer still over the
-    // editor it was the host answering the click into the entry (or a shuffle of
-    // the window system's): the edit goes on and the focus comes back. With the
-    // pointer elsewhere the user went on in the host: the edit ends.
-    if (isMouseOverEditor())
-    {
-        FlushToolkitRequests();
-        inputFocus->Take();
-    }
+    // With the pointer still over the editor it was the host answering the click
+    // into the entry, or a shuffle of the window system's: the edit goes on. With
+    // the pointer elsewhere the user went on in the host: the edit ends.
+    if (inputFocus != nullptr && isMouseOverEditor())
+        takeInputFocus();
     else
         editingEntry->leaveEditing();
+}
+
+void ZtEditor::takeInputFocus()
+{
+    if (inputFocus == nullptr)
+        return;
+    FlushToolkitRequests();
+    inputFocus->Take();
+    afterInputFocusRequest();
+}
+
+void ZtEditor::giveInputFocusBack()
+{
+    if (inputFocus == nullptr)
+        return;
+    FlushToolkitRequests();
+    inputFocus->GiveBack();
+    afterInputFocusRequest();
+}
+
+void ZtEditor::noteInputFocusHolder()
+{
+    if (inputFocus == nullptr)
+        return;
+    inputFocus->NoteHolder();
+    afterInputFocusRequest();
+}
+
+void ZtEditor::afterInputFocusRequest()
+{
+    if (inputFocus == nullptr || !inputFocus->HasQueuedEvents())
+        return;
+    juce::Component::SafePointer<ZtEditor> self(this);
+    juce::MessageManager::callAsync([self] {
+        if (self != nullptr)
+            self->inputFocusEvents();
+    });
 }
 
 bool ZtEditor::isMouseOverEditor() const
@@ -195,8 +226,8 @@ bool ZtEditor::isMouseOverEditor() const
 void ZtEditor::ClickWatcher::mouseEnter(const juce::MouseEvent&)
 {
     editor.attachInputFocus();
-    if (editor.inputFocus != nullptr && editor.editingEntry == nullptr)
-        editor.inputFocus->NoteHolder();
+    if (editor.editingEntry == nullptr)
+        editor.noteInputFocusHolder();
 }
 
 void ZtEditor::ClickWatcher::mouseDown(const juce::MouseEvent& e)
@@ -207,12 +238,9 @@ void ZtEditor::ClickWatcher::mouseDown(const juce::MouseEvent& e)
     if (editor.editingEntry != nullptr && editor.editingEntry != clicked)
         editor.editingEntry->leaveEditing();
     editor.attachInputFocus();
-    if (editor.editingEntry == nullptr && editor.inputFocus != nullptr)
-    {
-        // The toolkit takes the focus for its window on every press it handles.
-        FlushToolkitRequests();
-        editor.inputFocus->GiveBack();
-    }
+    // The toolkit takes the focus for its window on every press it handles.
+    if (editor.editingEntry == nullptr)
+        editor.giveInputFocusBack();
 }
 
 // ---------------------------------------------------------------- hooks

@@ -63,6 +63,10 @@ public:
     // An entry starts or ends its edit. A start ends the edit of another entry.
     void textEntryStarted(ZtTextEntry& entry);
     void textEntryEnded(ZtTextEntry& entry);
+    // The editor's window lost the input focus while an entry is edited (the
+    // toolkit saw it, or the window system said so). With the pointer over the
+    // editor the focus comes back and the edit goes on; otherwise the edit ends.
+    void editWindowLostFocus();
     // Keys reaching the editor itself (no component holds the toolkit's focus)
     // go to the entry being edited.
     bool keyPressed(const juce::KeyPress& key) override;
@@ -127,6 +131,13 @@ private:
     void attachInputFocus();
     void detachInputFocus();
     void inputFocusEvents();
+    // The focus requests of the editor, each after the toolkit's so far. Their
+    // round trips may read events the descriptor then no longer shows: those are
+    // handled at the next turn of the message loop.
+    void takeInputFocus();
+    void giveInputFocusBack();
+    void noteInputFocusHolder();
+    void afterInputFocusRequest();
     // The pointer, as the editor last saw it, is over the editor.
     bool isMouseOverEditor() const;
 

@@ -409,12 +409,14 @@ void ZtEditText::focusLost(FocusChangeType cause)
 {
     if (LogLevel >= kLogInfo)
         LogInfo(kTag, "focusLost cause %d this %p", static_cast<int>(cause), static_cast<void*>(this));
-    // The window itself losing the focus ends nothing here: the editor decides
-    // whether the edit goes on (the window system shuffled the focus) or ends (the
-    // user went on in the host). A field outside an editor has no one to decide.
+    // When the window itself lost the focus, the editor decides whether the edit
+    // goes on (the window system shuffled the focus) or ends (the user went on in
+    // the host). A field outside an editor has no one to decide.
     ZtEditor* editor = findParentComponentOfClass<ZtEditor>();
     const juce::ComponentPeer* peer = getPeer();
-    if (editor == nullptr || peer == nullptr || peer->isFocused())
+    if (editor != nullptr && peer != nullptr && !peer->isFocused())
+        editor->editWindowLostFocus();
+    else
         endEditing();
 }
 
