@@ -71,10 +71,6 @@ public:
     // go to the entry being edited.
     bool keyPressed(const juce::KeyPress& key) override;
     void parentHierarchyChanged() override;
-    // The window's input focus as the editor sees it; null while the editor has
-    // no window of its own on screen (and on systems where keys reach the plug-in
-    // another way).
-    PlatInputFocus* getInputFocus() const { return inputFocus.get(); }
 
     // ---- hooks for the preset manager, widgets, menu bar and preferences.
     // The base bodies are what an editor without the feature does.
@@ -146,6 +142,8 @@ private:
     int storedHeight = 0;
     juce::TooltipWindow* tooltipWindow = nullptr;  // owned by the shared record
     ZtTextEntry* editingEntry = nullptr;
+    // The input focus of the window the editor is shown in; null before the
+    // pointer first enters it and where keys reach the plug-in another way.
     std::unique_ptr<PlatInputFocus> inputFocus;
     ClickWatcher clickWatcher { *this };
 
