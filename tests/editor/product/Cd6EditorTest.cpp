@@ -379,6 +379,8 @@ TEST(Cd6Editor, AFieldLeftWithoutCommittingShowsItsValueAgain)
         EXPECT_EQ(decay.getText(), rig.Param(kCdLateDecay).getTextWithUnits(rig.Param(kCdLateDecay).getValue()));
         EXPECT_FLOAT_EQ(rig.Param(kCdLateDecay).getValue(), before);
         EXPECT_EQ(rig.recorder->Count(HostRecorder::Kind::change, kCdLateDecay), 0);
+        if (&c == &cases[0])
+            SavePng(rig.window->Snapshot(), "editor-field-left-uncommitted");
     }
 }
 
