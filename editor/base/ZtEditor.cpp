@@ -180,21 +180,19 @@ void ZtEditor::editWindowLostFocus()
         editingEntry->leaveEditing();
 }
 
-void ZtEditor::takeInputFocus()
-{
-    if (inputFocus == nullptr)
-        return;
-    FlushToolkitRequests();
-    inputFocus->Take();
-    afterInputFocusRequest();
-}
+void ZtEditor::takeInputFocus() { requestInputFocus(true); }
 
-void ZtEditor::giveInputFocusBack()
+void ZtEditor::giveInputFocusBack() { requestInputFocus(false); }
+
+void ZtEditor::requestInputFocus(bool take)
 {
     if (inputFocus == nullptr)
         return;
     FlushToolkitRequests();
-    inputFocus->GiveBack();
+    if (take)
+        inputFocus->Take();
+    else
+        inputFocus->GiveBack();
     afterInputFocusRequest();
 }
 

@@ -132,6 +132,7 @@ private:
     // handled at the next turn of the message loop.
     void takeInputFocus();
     void giveInputFocusBack();
+    void requestInputFocus(bool take);
     void noteInputFocusHolder();
     void afterInputFocusRequest();
     // The pointer, as the editor last saw it, is over the editor.
