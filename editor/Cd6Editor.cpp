@@ -190,6 +190,9 @@ Cd6Editor::Cd6Editor(Cd6Processor& p)
     addAndMakeVisible(menuBar);
     menuBar.centreNameLabelHorizontally();
     menuBar.centreNameLabelVertically();
+    // No button, knob or display takes the keyboard focus: a key would press a
+    // button clicked before (Return) or be kept from the host (Space).
+    keepKeyboardFocusForTextEntries();
 
     setDefaultSize();
 
@@ -324,13 +327,16 @@ void Cd6Editor::resetPeaks(int)
 
 void Cd6Editor::backgroundClicked()
 {
-    juce::Component* focused = juce::Component::getCurrentlyFocusedComponent();
-    if (focused == nullptr)
-        return;
+    // The field being edited, whether or not it holds the toolkit's focus now.
     for (auto* field : valueFields)
-        if (field == focused)
+        if (field->isEditing())
+        {
             field->commitText();
-    focused->giveAwayKeyboardFocus();
+            field->endEditing();
+        }
+    juce::Component* focused = juce::Component::getCurrentlyFocusedComponent();
+    if (focused != nullptr)
+        focused->giveAwayKeyboardFocus();
 }
 
 // ---------------------------------------------------------------- gestures
@@ -434,6 +440,10 @@ int Cd6Editor::findKnobRow(int index)
 void Cd6Editor::updateValueText(int row)
 {
     if (row < 0 || row >= knobs.size())
+        return;
+    // A field being edited keeps what the user typed; it shows the parameter's
+    // text again when the edit ends.
+    if (valueFields[row]->isEditing())
         return;
     if (ZtParameter* param = processor->getParameter(KnobLayoutTable[row].param))
         valueFields[row]->setText(param->getTextWithUnits(static_cast<float>(knobs[row]->getValue())));

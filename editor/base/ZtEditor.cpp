@@ -1,5 +1,9 @@
 #include "ZtEditor.h"
 
+#include <vector>
+
+#include "PlatInputFocus.h"
+#include "ToolkitRequests.h"
 #include "ZtParameter.h"
 #include "ZtProcessor.h"
 #include "framework/ZtLog.h"
@@ -42,10 +46,19 @@ ZtEditor::ZtEditor(ZtProcessor& processor) : juce::AudioProcessorEditor(processo
         LogInfo(kTag, "ZtEditor constructor");
     tooltipWindow->setMillisecondsBeforeTipAppears(kTooltipDelayMs);
     setFocusContainerType(FocusContainerType::keyboardFocusContainer);
+    addMouseListener(&clickWatcher, true);
 }
 
 ZtEditor::~ZtEditor()
 {
+    removeMouseListener(&clickWatcher);
+    if (editingEntry != nullptr && inputFocus != nullptr)
+    {
+        FlushToolkitRequests();
+        inputFocus->GiveBack();
+    }
+    editingEntry = nullptr;
+    detachInputFocus();
     if (LogLevel >= kLogInfo)
         LogInfo(kTag, "~ZtEditor");
     SharedTooltip& shared = Shared();
@@ -68,6 +81,167 @@ std::unique_ptr<juce::ComponentTraverser> ZtEditor::createKeyboardFocusTraverser
 {
     return std::make_unique<ZtKeyboardFocusTraverser>();
 }
+
+// ---------------------------------------------------------------- keys and input focus
+
+void ZtEditor::keepKeyboardFocusForTextEntries()
+{
+    setWantsKeyboardFocus(false);
+    setMouseClickGrabsKeyboardFocus(false);
+    std::vector<juce::Component*> pending { this };
+    while (!pending.empty())
+    {
+        juce::Component* c = pending.back();
+        pending.pop_back();
+        for (juce::Component* child : c->getChildren())
+        {
+            if (dynamic_cast<ZtTextEntry*>(child) == nullptr)
+            {
+                child->setWantsKeyboardFocus(false);
+                child->setMouseClickGrabsKeyboardFocus(false);
+            }
+            pending.push_back(child);
+        }
+    }
+}
+
+void ZtEditor::textEntryStarted(ZtTextEntry& entry)
+{
+    ZtTextEntry* const previous = editingEntry;
+    editingEntry = &entry;
+    if (previous != nullptr && previous != &entry)
+        previous->leaveEditing();
+    attachInputFocus();
+    takeInputFocus();
+}
+
+void ZtEditor::textEntryEnded(ZtTextEntry& entry)
+{
+    if (editingEntry != &entry)
+        return;
+    editingEntry = nullptr;
+    giveInputFocusBack();
+}
+
+bool ZtEditor::keyPressed(const juce::KeyPress& key) { return editingEntry != nullptr && editingEntry->typeKey(key); }
+
+void ZtEditor::parentHierarchyChanged()
+{
+    juce::AudioProcessorEditor::parentHierarchyChanged();
+    attachInputFocus();
+}
+
+void ZtEditor::attachInputFocus()
+{
+    juce::ComponentPeer* peer = getPeer();
+    const auto window = peer != nullptr ? reinterpret_cast<uintptr_t>(peer->getNativeHandle()) : 0;
+    if (inputFocus != nullptr && inputFocus->GetWindow() == window)
+        return;
+    detachInputFocus();
+    if (window == 0)
+        return;
+#if JUCE_LINUX || JUCE_BSD
+    inputFocus = std::make_unique<PlatInputFocus>(window);
+    if (!inputFocus->IsOpen())
+    {
+        inputFocus.reset();
+        return;
+    }
+    juce::LinuxEventLoop::registerFdCallback(inputFocus->GetEventFd(), [this](int) { inputFocusEvents(); });
+#endif
+}
+
+void ZtEditor::detachInputFocus()
+{
+    if (inputFocus == nullptr)
+        return;
+#if JUCE_LINUX || JUCE_BSD
+    juce::LinuxEventLoop::unregisterFdCallback(inputFocus->GetEventFd());
+#endif
+    inputFocus.reset();
+}
+
+void ZtEditor::inputFocusEvents()
+{
+    if (inputFocus != nullptr && inputFocus->ReadEvents())
+        editWindowLostFocus();
+}
+
+void ZtEditor::editWindowLostFocus()
+{
+    if (editingEntry == nullptr || (inputFocus != nullptr && inputFocus->HoldsFocus()))
+        return;
+    // With the pointer still over the editor it was the host answering the click
+    // into the entry, or a shuffle of the window system's: the edit goes on. With
+    // the pointer elsewhere the user went on in the host: the edit ends.
+    if (inputFocus != nullptr && isMouseOverEditor())
+        takeInputFocus();
+    else
+        editingEntry->leaveEditing();
+}
+
+void ZtEditor::takeInputFocus() { requestInputFocus(true); }
+
+void ZtEditor::giveInputFocusBack() { requestInputFocus(false); }
+
+void ZtEditor::requestInputFocus(bool take)
+{
+    if (inputFocus == nullptr)
+        return;
+    FlushToolkitRequests();
+    if (take)
+        inputFocus->Take();
+    else
+        inputFocus->GiveBack();
+    afterInputFocusRequest();
+}
+
+void ZtEditor::noteInputFocusHolder()
+{
+    if (inputFocus == nullptr)
+        return;
+    inputFocus->NoteHolder();
+    afterInputFocusRequest();
+}
+
+void ZtEditor::afterInputFocusRequest()
+{
+    if (inputFocus == nullptr || !inputFocus->HasQueuedEvents())
+        return;
+    juce::Component::SafePointer<ZtEditor> self(this);
+    juce::MessageManager::callAsync([self] {
+        if (self != nullptr)
+            self->inputFocusEvents();
+    });
+}
+
+bool ZtEditor::isMouseOverEditor() const
+{
+    const juce::Component* under = juce::Desktop::getInstance().getMainMouseSource().getComponentUnderMouse();
+    return under != nullptr && (under == this || isParentOf(under));
+}
+
+void ZtEditor::ClickWatcher::mouseEnter(const juce::MouseEvent&)
+{
+    editor.attachInputFocus();
+    if (editor.editingEntry == nullptr)
+        editor.noteInputFocusHolder();
+}
+
+void ZtEditor::ClickWatcher::mouseDown(const juce::MouseEvent& e)
+{
+    // The clicked component has handled the press already: an entry clicked into
+    // is being edited by now.
+    auto* clicked = dynamic_cast<ZtTextEntry*>(e.eventComponent);
+    if (editor.editingEntry != nullptr && editor.editingEntry != clicked)
+        editor.editingEntry->leaveEditing();
+    editor.attachInputFocus();
+    // The toolkit takes the focus for its window on every press it handles.
+    if (editor.editingEntry == nullptr)
+        editor.giveInputFocusBack();
+}
+
+// ---------------------------------------------------------------- hooks
 
 void ZtEditor::applyPresetValue(int index, float plainValue)
 {

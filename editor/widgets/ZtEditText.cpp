@@ -57,7 +57,13 @@ ZtEditText::ZtEditText(BitmapFont* f, BitmapFont* selection) : ZtStaticText(f), 
     startTimer(kBlinkPeriodMs);
 }
 
-ZtEditText::~ZtEditText() { stopTimer(); }
+ZtEditText::~ZtEditText()
+{
+    stopTimer();
+    if (editing)
+        if (auto* editor = findParentComponentOfClass<ZtEditor>())
+            editor->textEntryEnded(*this);
+}
 
 void ZtEditText::setParameter(ZtProcessor* p, int index)
 {
@@ -185,7 +191,7 @@ void ZtEditText::paint(juce::Graphics& g)
             x += f->getCharWidth(*p);
         }
     }
-    if (hasFocus)
+    if (editing)
     {
         const int caretX = x0 + f->getTextWidth(text.substring(0, caret).toRawUTF8());
         g.setColour(caretVisible ? kCaretOn : kCaretOff);
@@ -202,6 +208,7 @@ void ZtEditText::mouseDown(const juce::MouseEvent& e)
         setWantsKeyboardFocus(true);
         grabKeyboardFocus();
     }
+    beginEditing();
     if (e.getNumberOfClicks() == 2)
     {
         selectAll();
@@ -316,6 +323,7 @@ bool ZtEditText::keyPressed(const juce::KeyPress& key)
     {
         // Escape commits like Return: nothing is reverted.
         commitText();
+        endEditing();
         juce::Component::unfocusAllComponents();
     }
     else if (code == juce::KeyPress::leftKey || code == juce::KeyPress::rightKey)
@@ -373,8 +381,10 @@ void ZtEditText::focusNeighbourField(bool forward)
     ZtEditText* next = fields[static_cast<size_t>((at + (forward ? 1 : count - 1)) % count)];
     if (next != this)
     {
+        endEditing();
         next->setWantsKeyboardFocus(true);
         next->grabKeyboardFocus();
+        next->beginEditing();
     }
     next->selectAll();
 }
@@ -391,11 +401,7 @@ void ZtEditText::focusGained(FocusChangeType cause)
         LogInfo(kTag, "focusGained cause %d this %p", static_cast<int>(cause), static_cast<void*>(this));
     if (cause == focusChangedByTabKey)
         selectAll();
-    if (!hasFocus)
-    {
-        hasFocus = true;
-        repaint();
-    }
+    beginEditing();
     resetBlink();
 }
 
@@ -403,17 +409,49 @@ void ZtEditText::focusLost(FocusChangeType cause)
 {
     if (LogLevel >= kLogInfo)
         LogInfo(kTag, "focusLost cause %d this %p", static_cast<int>(cause), static_cast<void*>(this));
-    // Losing the focus does not commit: only Tab, Return, Escape and the editor's
-    // background click do.
-    setSelection(0, 0);
-    hasFocus = false;
+    // When the window itself lost the focus, the editor decides whether the edit
+    // goes on (the window system shuffled the focus) or ends (the user went on in
+    // the host). A field outside an editor has no one to decide.
+    ZtEditor* editor = findParentComponentOfClass<ZtEditor>();
+    const juce::ComponentPeer* peer = getPeer();
+    if (editor != nullptr && peer != nullptr && !peer->isFocused())
+        editor->editWindowLostFocus();
+    else
+        endEditing();
+}
+
+void ZtEditText::beginEditing()
+{
+    if (editing)
+        return;
+    editing = true;
+    setWantsKeyboardFocus(true);
+    resetBlink();
     repaint();
+    if (auto* editor = findParentComponentOfClass<ZtEditor>())
+        editor->textEntryStarted(*this);
+}
+
+void ZtEditText::endEditing()
+{
+    if (!editing)
+        return;
+    // Losing the focus does not commit: only Tab, Return, Escape and the editor's
+    // background click do. What was typed and not committed is dropped.
+    editing = false;
+    setSelection(0, 0);
     setWantsKeyboardFocus(false);
+    if (hasKeyboardFocus(false))
+        giveAwayKeyboardFocus();
+    updateText();
+    repaint();
+    if (auto* editor = findParentComponentOfClass<ZtEditor>())
+        editor->textEntryEnded(*this);
 }
 
 void ZtEditText::timerCallback()
 {
     caretVisible = !caretVisible;
-    if (hasFocus)
+    if (editing)
         repaint();
 }

@@ -3,16 +3,21 @@
 // font, and keyboard and mouse editing. The typed text is committed through the
 // parameter's own text parsing. Message thread only.
 //
-// A field wants the keyboard focus only after a click (or Tab from another field),
-// and gives it up again when it loses it, so that keys reach the host while no
-// field is being edited.
+// A click (or Tab from another field) starts an edit; Tab, Return, Escape and the
+// editor's background click commit and end it; a click anywhere else and the
+// window losing the focus to the host end it without committing, and the field
+// shows its parameter's text again. The field wants the keyboard focus only while
+// it is edited. The edit is the field's own state: the toolkit's focus follows it
+// but may be taken and given back by the window system meanwhile, and keys that
+// reach the editor in between still reach the field (ZtEditor).
 #pragma once
+#include "ZtEditor.h"
 #include "ZtStaticText.h"
 
 class ZtParameter;
 class ZtProcessor;
 
-class ZtEditText : public ZtStaticText, public juce::Timer
+class ZtEditText : public ZtStaticText, public juce::Timer, public ZtTextEntry
 {
 public:
     // The caret blinks between two greys at this period, in milliseconds.
@@ -49,7 +54,15 @@ public:
     int getCaret() const { return caret; }
     int getAnchor() const { return anchor; }
     bool isCaretVisible() const { return caretVisible; }
-    bool isEditing() const { return hasFocus; }
+    bool isEditing() const { return editing; }
+    // Starts the edit (the caret shows, keys are taken); the editor is told.
+    void beginEditing();
+    // Ends it without committing: the selection collapses, the field shows the
+    // parameter's current text and gives the keyboard focus away; the editor is told.
+    void endEditing();
+    // ZtTextEntry
+    bool typeKey(const juce::KeyPress& key) override { return keyPressed(key); }
+    void leaveEditing() override { endEditing(); }
 
     // The character boundary nearest to x (widget pixels): past the middle of a
     // character's advance counts as after it.
@@ -82,7 +95,7 @@ private:
     int selEnd = 0;
     int caret = 0;
     bool caretVisible = true;
-    bool hasFocus = false;
+    bool editing = false;
     int anchor = 0;
     BitmapFont* selectionFont;
 

@@ -13,7 +13,11 @@ add_executable(editor_tests ${CALDRINE_EDITOR_TESTS} ${PROJECT_SOURCE_DIR}/tests
 target_include_directories(editor_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR} ${PROJECT_SOURCE_DIR}/tests/plugin
                            ${PROJECT_SOURCE_DIR}/tools/common)
 find_package(X11 REQUIRED)
-target_link_libraries(editor_tests PRIVATE caldrine_plugin caldrine_test_support GTest::gtest X11::X11)
+# Xtst: the host-window tests send real key and button events through the server.
+if(NOT X11_XTest_FOUND)
+  message(FATAL_ERROR "the editor tests need the X test extension's library (libxtst-dev)")
+endif()
+target_link_libraries(editor_tests PRIVATE caldrine_plugin caldrine_test_support GTest::gtest X11::X11 X11::Xtst)
 target_compile_options(editor_tests PRIVATE ${CALDRINE_WARNINGS})
 # Where the tests write the PNGs they render (screenshots to look at), the
 # folders of the generated images, and the displays' golden images (source tree).

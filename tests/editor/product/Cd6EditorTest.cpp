@@ -286,6 +286,104 @@ TEST(Cd6Editor, ATypedValueReachesTheHostAsOneGestureAndIsOneUndoStep)
     }
 }
 
+TEST(Cd6Editor, OnlyAValueFieldBeingEditedTakesTheKeyboardFocus)
+{
+    // Every component of the editor, the menu bar's included: a button that took
+    // the focus would be pressed again by Return, and keep Space from the host.
+    EditorInstance rig;
+    Cd6Editor& ed = *rig.editor;
+    const auto expectNoFocus = [&](const char* when) {
+        SCOPED_TRACE(when);
+        EXPECT_FALSE(ed.getWantsKeyboardFocus());
+        std::vector<juce::Component*> pending { &ed };
+        int fields = 0;
+        while (!pending.empty())
+        {
+            juce::Component* c = pending.back();
+            pending.pop_back();
+            for (juce::Component* child : c->getChildren())
+            {
+                pending.push_back(child);
+                if (auto* field = dynamic_cast<ZtEditText*>(child))
+                {
+                    ++fields;
+                    EXPECT_EQ(field->getWantsKeyboardFocus(), field->isEditing());
+                    continue;
+                }
+                EXPECT_FALSE(child->getWantsKeyboardFocus()) << typeid(*child).name();
+                EXPECT_FALSE(child->getMouseClickGrabsKeyboardFocus()) << typeid(*child).name();
+            }
+        }
+        EXPECT_EQ(fields, Cd6Editor::kNumKnobs);
+    };
+    expectNoFocus("as opened");
+
+    // A click on each menu-bar button, then on a knob and the step buttons'
+    // neighbours: the focus stays with no component.
+    ZtPluginMenuBar& bar = ed.getMenuBar();
+    for (const int row : { ZtPluginMenuBar::kUndoRow, ZtPluginMenuBar::kBRow, ZtPluginMenuBar::kARow,
+                           ZtPluginMenuBar::kNextRow, ZtPluginMenuBar::kPrevRow })
+    {
+        rig.window->Click(EditorInstance::Centre(bar.getButton(row)));
+        EXPECT_EQ(juce::Component::getCurrentlyFocusedComponent(), nullptr) << "row " << row;
+    }
+    rig.window->Click(EditorInstance::Centre(*ed.getKnob(0)));
+    EXPECT_EQ(juce::Component::getCurrentlyFocusedComponent(), nullptr);
+
+    ZtEditText& field = *ed.getValueField(0);
+    rig.window->Click(field.getBounds().getCentre().toFloat());
+    ASSERT_TRUE(field.isEditing());
+    expectNoFocus("a field being edited");
+    rig.window->PressKey(juce::KeyPress(juce::KeyPress::returnKey));
+    expectNoFocus("after Return");
+}
+
+TEST(Cd6Editor, AFieldLeftWithoutCommittingShowsItsValueAgain)
+{
+    // Typed and left by a click that commits nothing: the typed text is dropped,
+    // the parameter keeps its value and the field shows its text.
+    struct Case
+    {
+        const char* what;
+        std::function<juce::Point<float>(Cd6Editor&)> where;
+    };
+    const Case cases[] = {
+        { "a click on another value field",
+          [](Cd6Editor& ed) {
+              return ed.getValueField(Cd6Editor::findKnobRow(kCdLateSize))->getBounds().getCentre().toFloat();
+          } },
+        { "a click on a knob",
+          [](Cd6Editor& ed) {
+              return ed.getKnob(Cd6Editor::findKnobRow(kCdLateSize))->getBounds().getCentre().toFloat();
+          } },
+        { "a click on a menu-bar button",
+          [](Cd6Editor& ed) { return EditorInstance::Centre(ed.getMenuBar().getButton(ZtPluginMenuBar::kARow)); } },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        EditorInstance rig;
+        Cd6Editor& ed = *rig.editor;
+        ZtEditText& decay = *ed.getValueField(Cd6Editor::findKnobRow(kCdLateDecay));
+        const float before = rig.Param(kCdLateDecay).getValue();
+        const juce::String shown = decay.getText();
+        rig.recorder->Clear();
+        rig.window->DoubleClick(decay.getBounds().getCentre().toFloat());
+        ASSERT_TRUE(decay.isEditing());
+        rig.window->TypeText("9");
+        EXPECT_EQ(decay.getText(), "9");
+        rig.window->Click(c.where(ed));
+        ed.timerCallback();
+        EXPECT_FALSE(decay.isEditing());
+        EXPECT_EQ(decay.getText(), shown);
+        EXPECT_EQ(decay.getText(), rig.Param(kCdLateDecay).getTextWithUnits(rig.Param(kCdLateDecay).getValue()));
+        EXPECT_FLOAT_EQ(rig.Param(kCdLateDecay).getValue(), before);
+        EXPECT_EQ(rig.recorder->Count(HostRecorder::Kind::change, kCdLateDecay), 0);
+        if (&c == &cases[0])
+            SavePng(rig.window->Snapshot(), "editor-field-left-uncommitted");
+    }
+}
+
 TEST(Cd6Editor, DampingCurvesDrawAtTheFirstTickAfterTheHostPrepares)
 {
     // Some hosts open the window before they prepare the plug-in: no rate yet.

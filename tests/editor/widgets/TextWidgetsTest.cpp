@@ -420,7 +420,9 @@ TEST_F(FieldsTest, FocusLossCollapsesWithoutCommitting)
     EXPECT_EQ(gain.getCaret(), 0);
     EXPECT_EQ(gain.getSelectionStart(), gain.getSelectionEnd());
     EXPECT_FLOAT_EQ(rig.processor->getParameter(kOutputGain)->getPlainValue(), before);
-    EXPECT_EQ(gain.getText(), "-20");
+    // What was typed is dropped: the field shows the parameter's text again.
+    ZtParameter* param = rig.processor->getParameter(kOutputGain);
+    EXPECT_EQ(gain.getText(), param->getTextWithUnits(param->getValue()));
 }
 
 TEST_F(FieldsTest, KeysAndFocusChangesAreLoggedAtInfo)
@@ -479,9 +481,11 @@ TEST_F(FieldsTest, CaretBlinksBetweenTwoGreysAndSelectionUsesTheSecondFont)
     EXPECT_EQ(IndexAt(selected, 38, 7), kBlueGlyphBase + Glyph('D'));
     SavePng(selected, "widgets-edit-selection");
 
-    // Without the focus there is no caret.
+    // Without the focus there is no caret (the field shows its parameter's text
+    // again, here set back to the same text).
     juce::Component::unfocusAllComponents();
     PumpMessages(10);
+    gain.setText("ABCD");
     const juce::Image idle = RenderComponent(gain);
     EXPECT_EQ(IndexAt(idle, 42, 7), -1);
     EXPECT_NE(idle.getPixelAt(42, 7), juce::Colour(0xff555555));
