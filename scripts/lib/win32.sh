@@ -88,6 +88,10 @@ win32_wine_env() {
     export WINEARCH=win32
     export WINEDEBUG=-all
     export WINEDLLOVERRIDES="mscoree,mshtml="
+    # Wine makes a Windows file name into a Unix one in the locale's character
+    # set: in the C locale (a fresh root's clean environment) no name outside
+    # ASCII can be made at all, where a Windows machine takes any.
+    export LC_ALL=C.UTF-8
     # A server left over from an earlier run (one without a display in
     # particular) must be gone before the prefix is used again.
     wineserver -w 2>/dev/null || true
