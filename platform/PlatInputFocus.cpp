@@ -1,20 +1,26 @@
 #include "PlatInputFocus.h"
 
+#include <algorithm>
+
 #if defined(_WIN32)
 
 PlatInputFocus::PlatInputFocus(uintptr_t w) : window(w) {}
 PlatInputFocus::~PlatInputFocus() = default;
 int PlatInputFocus::GetEventFd() const { return -1; }
 bool PlatInputFocus::HasQueuedEvents() const { return false; }
-bool PlatInputFocus::ReadEvents() { return false; }
+int PlatInputFocus::ReadEvents() { return 0; }
 bool PlatInputFocus::HoldsFocus() const { return false; }
 void PlatInputFocus::NoteHolder() {}
 void PlatInputFocus::Take() {}
 void PlatInputFocus::GiveBack() {}
 bool PlatInputFocus::IsOurs(uintptr_t) const { return false; }
+bool PlatInputFocus::IsAboveOurs(uintptr_t) const { return false; }
+bool PlatInputFocus::PointerInOurs() const { return false; }
+bool PlatInputFocus::AskHostToTakeFocus() const { return false; }
 
 #else
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 namespace
@@ -104,14 +110,106 @@ bool PlatInputFocus::IsOurs(uintptr_t w) const
     return false;
 }
 
+bool PlatInputFocus::IsAboveOurs(uintptr_t w) const
+{
+    Display* d = Dpy(display);
+    // Up the tree from our window: w is above it when it is on the way to the root.
+    Window at = static_cast<Window>(window);
+    const ScopedIgnoreErrors quiet(d);
+    while (at != None)
+    {
+        Window root = None;
+        Window parent = None;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree(d, at, &root, &parent, &children, &count) == 0)
+            return false;
+        if (children != nullptr)
+            XFree(children);
+        if (parent == None)
+            return false;
+        if (parent == static_cast<Window>(w))
+            return true;
+        at = parent;
+    }
+    return false;
+}
+
+bool PlatInputFocus::PointerInOurs() const
+{
+    Display* d = Dpy(display);
+    // Down from the root through the windows under the pointer to the deepest one.
+    const ScopedIgnoreErrors quiet(d);
+    Window at = DefaultRootWindow(d);
+    for (int depth = 0; depth < 64; ++depth)
+    {
+        Window root = None;
+        Window child = None;
+        int rootX = 0, rootY = 0, x = 0, y = 0;
+        unsigned int buttons = 0;
+        if (XQueryPointer(d, at, &root, &child, &rootX, &rootY, &x, &y, &buttons) == 0)
+            return false;  // on another screen
+        if (child == None)
+            return IsOurs(at);
+        if (child == static_cast<Window>(window))
+            return true;
+        at = child;
+    }
+    return false;
+}
+
+bool PlatInputFocus::AskHostToTakeFocus() const
+{
+    Display* d = Dpy(display);
+    const Atom protocols = XInternAtom(d, "WM_PROTOCOLS", False);
+    const Atom takeFocus = XInternAtom(d, "WM_TAKE_FOCUS", False);
+    const ScopedIgnoreErrors quiet(d);
+    Window at = static_cast<Window>(window);
+    while (at != None)
+    {
+        Window root = None;
+        Window parent = None;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree(d, at, &root, &parent, &children, &count) == 0)
+            return false;
+        if (children != nullptr)
+            XFree(children);
+        if (parent == None || parent == root)
+            return false;
+        at = parent;
+        Atom* listed = nullptr;
+        int n = 0;
+        if (XGetWMProtocols(d, at, &listed, &n) == 0)
+            continue;
+        const bool takes = std::find(listed, listed + n, takeFocus) != listed + n;
+        XFree(listed);
+        if (!takes)
+            continue;
+        // As the window manager sends it. No time of a user's event is at hand
+        // here; the server's current time makes the toolkit's request one that a
+        // request stamped with the click's time cannot undo.
+        XEvent message {};
+        message.xclient.type = ClientMessage;
+        message.xclient.window = at;
+        message.xclient.message_type = protocols;
+        message.xclient.format = 32;
+        message.xclient.data.l[0] = static_cast<long>(takeFocus);
+        message.xclient.data.l[1] = CurrentTime;
+        XSendEvent(d, at, False, NoEventMask, &message);
+        return true;
+    }
+    return false;
+}
 bool PlatInputFocus::HasQueuedEvents() const { return display != nullptr && XQLength(Dpy(display)) > 0; }
 
-bool PlatInputFocus::ReadEvents()
+int PlatInputFocus::ReadEvents()
 {
     if (display == nullptr)
-        return false;
+        return 0;
     Display* d = Dpy(display);
     bool lost = false;
+    bool above = false;
     while (XPending(d) > 0)
     {
         XEvent event;
@@ -122,11 +220,20 @@ bool PlatInputFocus::ReadEvents()
         if (event.type == FocusOut && event.xfocus.detail != NotifyInferior && event.xfocus.detail != NotifyPointer &&
             (event.xfocus.mode == NotifyNormal || event.xfocus.mode == NotifyWhileGrabbed))
             lost = true;
+        // The server tells the windows under the pointer that the focus went to a
+        // window above them this way.
+        if (event.type == FocusIn && event.xfocus.detail == NotifyPointer && event.xfocus.mode == NotifyNormal)
+            above = true;
     }
-    if (!lost || HoldsFocus())
-        return false;
-    NoteHolder();
-    return true;
+    int seen = 0;
+    if (above && HoldsFocus())
+        seen |= kFocusAbove;
+    if (lost && !HoldsFocus())
+    {
+        NoteHolder();
+        seen |= kLostFocus;
+    }
+    return seen;
 }
 
 bool PlatInputFocus::HoldsFocus() const
@@ -136,7 +243,11 @@ bool PlatInputFocus::HoldsFocus() const
     Window focus = None;
     int revert = 0;
     XGetInputFocus(Dpy(display), &focus, &revert);
-    return IsOurs(focus);
+    if (focus == None)
+        return false;
+    if (focus != PointerRoot && IsOurs(focus))
+        return true;
+    return (focus == PointerRoot || IsAboveOurs(focus)) && PointerInOurs();
 }
 
 void PlatInputFocus::NoteHolder()
@@ -147,7 +258,7 @@ void PlatInputFocus::NoteHolder()
     int revert = 0;
     XGetInputFocus(Dpy(display), &focus, &revert);
     if (focus != None && focus != PointerRoot && !IsOurs(focus))
-        holder = focus;
+        holder = focus;  // a window above ours too: GiveBack tells them apart
 }
 
 void PlatInputFocus::Take()
@@ -162,11 +273,18 @@ void PlatInputFocus::Take()
 
 void PlatInputFocus::GiveBack()
 {
-    if (display == nullptr || !embedded || holder == 0 || !HoldsFocus())
+    if (display == nullptr || !embedded || !HoldsFocus())
         return;
-    Display* d = Dpy(display);
-    const ScopedIgnoreErrors quiet(d);
-    XSetInputFocus(d, static_cast<Window>(holder), RevertToParent, CurrentTime);
+    if (holder != 0 && !IsAboveOurs(holder))
+    {
+        const ScopedIgnoreErrors quiet(Dpy(display));
+        XSetInputFocus(Dpy(display), static_cast<Window>(holder), RevertToParent, CurrentTime);
+        return;
+    }
+    if (AskHostToTakeFocus() || holder == 0)
+        return;
+    const ScopedIgnoreErrors quiet(Dpy(display));
+    XSetInputFocus(Dpy(display), static_cast<Window>(holder), RevertToParent, CurrentTime);
 }
 
 #endif

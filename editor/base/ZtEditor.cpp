@@ -163,8 +163,15 @@ void ZtEditor::detachInputFocus()
 
 void ZtEditor::inputFocusEvents()
 {
-    if (inputFocus != nullptr && inputFocus->ReadEvents())
+    if (inputFocus == nullptr)
+        return;
+    const int seen = inputFocus->ReadEvents();
+    if ((seen & PlatInputFocus::kLostFocus) != 0)
         editWindowLostFocus();
+    // The host (or its window manager) put the focus on a window holding ours
+    // while the pointer is over the editor: keys would come here and be lost.
+    if ((seen & PlatInputFocus::kFocusAbove) != 0 && editingEntry == nullptr)
+        giveInputFocusBack();
 }
 
 void ZtEditor::editWindowLostFocus()
@@ -225,7 +232,11 @@ void ZtEditor::ClickWatcher::mouseEnter(const juce::MouseEvent&)
 {
     editor.attachInputFocus();
     if (editor.editingEntry == nullptr)
+    {
         editor.noteInputFocusHolder();
+        // With the focus on a window holding ours, keys follow the pointer in.
+        editor.giveInputFocusBack();
+    }
 }
 
 void ZtEditor::ClickWatcher::mouseDown(const juce::MouseEvent& e)

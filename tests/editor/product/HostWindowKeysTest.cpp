@@ -30,13 +30,28 @@ namespace
 {
 constexpr int kWaitMs = 5000;
 
+// How the host answers a click.
+enum class HostAnswer
+{
+    // Its toolkit takes the focus for its focus window, stamped with the click's time.
+    focusWindow,
+    // As under a window manager that focuses the clicked client's top-level
+    // window itself and then sends it WM_TAKE_FOCUS, whose toolkit moves the
+    // focus on to its focus window: the click puts the focus on the top-level
+    // window (above the editor's, so keys follow the pointer into the editor),
+    // and only WM_TAKE_FOCUS gets it to the focus window. The host opens with
+    // the focus on its top-level window, as the window manager leaves it.
+    topLevelThenToolkit,
+};
+
 // The host: a top-level window holding the editor's window, and an input-only
 // focus window beside it that records the keys it gets. The client runs on a
 // thread of its own with its own connection, as another process would.
 class ForeignHostWindow
 {
 public:
-    explicit ForeignHostWindow(int answerDelayMs) : delayMs(answerDelayMs)
+    explicit ForeignHostWindow(int answerDelayMs, HostAnswer how = HostAnswer::focusWindow)
+        : delayMs(answerDelayMs), answer(how)
     {
         display = XOpenDisplay(nullptr);
         if (display == nullptr)
@@ -53,13 +68,18 @@ public:
         // and the pointer waits, as under a window manager that focuses on click.
         XGrabButton(display, AnyButton, AnyModifier, top, False, ButtonPressMask, GrabModeSync, GrabModeAsync, None,
                     None);
+        protocols = XInternAtom(display, "WM_PROTOCOLS", False);
+        takeFocus = XInternAtom(display, "WM_TAKE_FOCUS", False);
+        if (answer == HostAnswer::topLevelThenToolkit)
+            XSetWMProtocols(display, top, &takeFocus, 1);
         XMapWindow(display, focusChild);
         XMapRaised(display, top);
         XSync(display, False);
         XWindowAttributes state {};
         for (int i = 0; i < 500 && (XGetWindowAttributes(display, top, &state), state.map_state != IsViewable); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        XSetInputFocus(display, focusChild, RevertToParent, CurrentTime);
+        XSetInputFocus(display, answer == HostAnswer::topLevelThenToolkit ? top : focusChild, RevertToParent,
+                       CurrentTime);
         XSync(display, False);
         thread = std::thread([this] { Run(); });
     }
@@ -77,6 +97,7 @@ public:
     ::Window Top() const { return top; }
     ::Window FocusChild() const { return focusChild; }
     int Answered() const { return answered.load(); }
+    int TakeFocusMessages() const { return takeFocusMessages.load(); }
     int KeysOf(KeySym sym) const
     {
         const std::lock_guard<std::mutex> hold(mutex);
@@ -107,9 +128,18 @@ private:
                 XFlush(display);
                 if (delayMs > 0)
                     std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
-                XSetInputFocus(display, focusChild, RevertToParent, time);
+                XSetInputFocus(display, answer == HostAnswer::topLevelThenToolkit ? top : focusChild, RevertToParent,
+                               time);
                 XSync(display, False);
                 ++answered;
+            }
+            else if (event.type == ClientMessage && event.xclient.message_type == protocols &&
+                     static_cast<Atom>(event.xclient.data.l[0]) == takeFocus)
+            {
+                // The toolkit's answer: its focus window, at the message's time.
+                XSetInputFocus(display, focusChild, RevertToParent, static_cast<Time>(event.xclient.data.l[1]));
+                XSync(display, False);
+                ++takeFocusMessages;
             }
             else if (event.type == KeyPress)
             {
@@ -120,12 +150,16 @@ private:
     }
 
     const int delayMs;
+    const HostAnswer answer;
+    Atom protocols = 0;
+    Atom takeFocus = 0;
     Display* display = nullptr;
     ::Window top = 0;
     ::Window focusChild = 0;
     std::thread thread;
     std::atomic<bool> stop { false };
     std::atomic<int> answered { 0 };
+    std::atomic<int> takeFocusMessages { 0 };
     mutable std::mutex mutex;
     std::vector<KeySym> keys;
 };
@@ -134,7 +168,8 @@ private:
 class HostWindowKeys
 {
 public:
-    explicit HostWindowKeys(int answerDelayMs) : host(answerDelayMs), rig(false)
+    explicit HostWindowKeys(int answerDelayMs, HostAnswer how = HostAnswer::focusWindow)
+        : host(answerDelayMs, how), rig(false)
     {
         x = XOpenDisplay(nullptr);
         int event = 0, error = 0, major = 0, minor = 0;
@@ -252,11 +287,21 @@ TEST(HostWindowKeys, TypedValuesAreTakenWhateverTheOrderOfTheFocusRequests)
     // How long the host takes to answer a click, and what the user did before
     // typing: each try starts right after a Return, or right after a click on a
     // button of the menu bar (the editor's window had the focus both times).
-    const int delays[] = { 0, 2, 20 };
-    for (const int delay : delays)
+    const struct
     {
-        SCOPED_TRACE("host answers after " + std::to_string(delay) + " ms");
-        HostWindowKeys t(delay);
+        int delay;
+        HostAnswer how;
+    } hosts[] = {
+        { 0, HostAnswer::focusWindow },          { 2, HostAnswer::focusWindow },
+        { 20, HostAnswer::focusWindow },         { 0, HostAnswer::topLevelThenToolkit },
+        { 20, HostAnswer::topLevelThenToolkit },
+    };
+    for (const auto& h : hosts)
+    {
+        const int delay = h.delay;
+        SCOPED_TRACE("host answers after " + std::to_string(delay) + " ms" +
+                     (h.how == HostAnswer::topLevelThenToolkit ? ", on its top-level window" : ""));
+        HostWindowKeys t(delay, h.how);
         ASSERT_TRUE(t.ready);
         EditorInstance& rig = t.rig;
         ZtEditText& wet = Field(rig, kCdWetDelay);
@@ -354,49 +399,76 @@ TEST(HostWindowKeys, EscapeTabAndSpaceWhileAFieldIsEdited)
 
 TEST(HostWindowKeys, ReturnAfterAClickOnAMenuBarButtonPressesNothing)
 {
-    HostWindowKeys t(2);
-    ASSERT_TRUE(t.ready);
-    EditorInstance& rig = t.rig;
-    ZtPluginMenuBar& bar = rig.editor->getMenuBar();
-    // The first bank on a preset of its middle, so that Previous and Next both move it.
-    bar.presetMenuCallback(4);
-    rig.editor->timerCallback();
-    bar.timerCallback();
-    const auto snapshot = [&] {
-        juce::MemoryBlock state;
-        rig.processor->getStateInformation(state);
-        juce::String toggles;
-        for (int row = 0; row < ZtPluginMenuBar::kRowCount; ++row)
-            if (row != ZtPluginMenuBar::kNameRow)
-                toggles << (bar.getButton(row).getToggleState() ? "1" : "0");
-        return state.toBase64Encoding() + " " + toggles + " " +
-               juce::String(rig.editor->getPresetBank().GetCurIndex()) + " " + bar.getNameLabel().getText();
-    };
-    const int rows[] = { ZtPluginMenuBar::kBypassRow, ZtPluginMenuBar::kUndoRow,   ZtPluginMenuBar::kCopyRow,
-                         ZtPluginMenuBar::kARow,      ZtPluginMenuBar::kBRow,      ZtPluginMenuBar::kPrevRow,
-                         ZtPluginMenuBar::kNextRow,   ZtPluginMenuBar::kPresetRow, ZtPluginMenuBar::kToolsRow };
-    for (const int row : rows)
+    for (const HostAnswer how : { HostAnswer::focusWindow, HostAnswer::topLevelThenToolkit })
     {
-        SCOPED_TRACE("menu bar row " + std::to_string(row));
-        t.Click(bar.getButton(row));
-        // The preset and tools buttons open their menu; it is closed unchosen.
-        juce::PopupMenu::dismissAllActiveMenus();
-        PumpMessages(20);
+        SCOPED_TRACE(how == HostAnswer::topLevelThenToolkit ? "the host focuses its top-level window"
+                                                            : "the host focuses its focus window");
+        HostWindowKeys t(2, how);
+        ASSERT_TRUE(t.ready);
+        EditorInstance& rig = t.rig;
+        ZtPluginMenuBar& bar = rig.editor->getMenuBar();
+        // The first bank on a preset of its middle, so that Previous and Next both move it.
+        bar.presetMenuCallback(4);
         rig.editor->timerCallback();
         bar.timerCallback();
-        EXPECT_TRUE(t.FocusComesTo(t.host.FocusChild())) << "the editor kept the focus after a click on a button";
-        EXPECT_FALSE(bar.getButton(row).hasKeyboardFocus(true));
-        const juce::String before = snapshot();
-        const int returns = t.host.KeysOf(XK_Return);
-        t.Key(XK_Return);
-        t.Key(XK_Return);
-        EXPECT_TRUE(PumpUntil([&] { return t.host.KeysOf(XK_Return) == returns + 2; }, kWaitMs))
-            << "Return did not reach the host";
-        PumpMessages(20);
-        rig.editor->timerCallback();
-        bar.timerCallback();
-        EXPECT_EQ(snapshot(), before) << "Return pressed something";
+        const auto snapshot = [&] {
+            juce::MemoryBlock state;
+            rig.processor->getStateInformation(state);
+            juce::String toggles;
+            for (int row = 0; row < ZtPluginMenuBar::kRowCount; ++row)
+                if (row != ZtPluginMenuBar::kNameRow)
+                    toggles << (bar.getButton(row).getToggleState() ? "1" : "0");
+            return state.toBase64Encoding() + " " + toggles + " " +
+                   juce::String(rig.editor->getPresetBank().GetCurIndex()) + " " + bar.getNameLabel().getText();
+        };
+        const int rows[] = { ZtPluginMenuBar::kBypassRow, ZtPluginMenuBar::kUndoRow,   ZtPluginMenuBar::kCopyRow,
+                             ZtPluginMenuBar::kARow,      ZtPluginMenuBar::kBRow,      ZtPluginMenuBar::kPrevRow,
+                             ZtPluginMenuBar::kNextRow,   ZtPluginMenuBar::kPresetRow, ZtPluginMenuBar::kToolsRow };
+        for (const int row : rows)
+        {
+            SCOPED_TRACE("menu bar row " + std::to_string(row));
+            t.Click(bar.getButton(row));
+            // The preset and tools buttons open their menu; it is closed unchosen.
+            juce::PopupMenu::dismissAllActiveMenus();
+            PumpMessages(20);
+            rig.editor->timerCallback();
+            bar.timerCallback();
+            EXPECT_TRUE(t.FocusComesTo(t.host.FocusChild())) << "the editor kept the focus after a click on a button";
+            EXPECT_FALSE(bar.getButton(row).hasKeyboardFocus(true));
+            const juce::String before = snapshot();
+            const int returns = t.host.KeysOf(XK_Return);
+            t.Key(XK_Return);
+            t.Key(XK_Return);
+            EXPECT_TRUE(PumpUntil([&] { return t.host.KeysOf(XK_Return) == returns + 2; }, kWaitMs))
+                << "Return did not reach the host";
+            PumpMessages(20);
+            rig.editor->timerCallback();
+            bar.timerCallback();
+            EXPECT_EQ(snapshot(), before) << "Return pressed something";
+        }
     }
+}
+
+TEST(HostWindowKeys, ThePointerComingInWhileTheHostsTopLevelHasTheFocusKeepsKeysWithTheHost)
+{
+    // The window manager left the focus on the host's top-level window; the
+    // pointer moves onto the editor (keys would follow it in) and Space is pressed.
+    HostWindowKeys t(2, HostAnswer::topLevelThenToolkit);
+    ASSERT_TRUE(t.ready);
+    ASSERT_EQ(t.FocusHolder(), t.host.Top());
+    const juce::Rectangle<int> panel = t.rig.editor->getLocalBounds();
+    int rootX = 0, rootY = 0;
+    ::Window child = 0;
+    XTranslateCoordinates(t.x, t.Ours(), DefaultRootWindow(t.x), panel.getCentreX(), panel.getCentreY(), &rootX, &rootY,
+                          &child);
+    XTestFakeMotionEvent(t.x, -1, rootX, rootY, CurrentTime);
+    XSync(t.x, False);
+    EXPECT_TRUE(t.FocusComesTo(t.host.FocusChild())) << "the focus stayed above the editor";
+    EXPECT_GE(t.host.TakeFocusMessages(), 1);
+    const int spaces = t.host.KeysOf(XK_space);
+    t.Key(XK_space);
+    EXPECT_TRUE(PumpUntil([&] { return t.host.KeysOf(XK_space) == spaces + 1; }, kWaitMs))
+        << "Space did not reach the host";
 }
 
 
