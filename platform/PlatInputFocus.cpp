@@ -48,6 +48,21 @@ private:
     Display* display;
     XErrorHandler previous;
 };
+
+// The window's parent, None when that is the root (w is a top-level window) or
+// w cannot be asked (it is gone).
+Window ParentBelowRoot(Display* d, Window w)
+{
+    Window root = None;
+    Window parent = None;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(d, w, &root, &parent, &children, &count) == 0)
+        return None;
+    if (children != nullptr)
+        XFree(children);
+    return parent == root ? None : parent;
+}
 }  // namespace
 
 PlatInputFocus::PlatInputFocus(uintptr_t w) : window(w)
@@ -63,16 +78,7 @@ PlatInputFocus::PlatInputFocus(uintptr_t w) : window(w)
         // Other clients select on the same window too; the focus events are
         // delivered to each of them.
         XSelectInput(d, static_cast<Window>(window), FocusChangeMask);
-        Window root = None;
-        Window parent = None;
-        Window* children = nullptr;
-        unsigned int count = 0;
-        if (XQueryTree(d, static_cast<Window>(window), &root, &parent, &children, &count) != 0)
-        {
-            if (children != nullptr)
-                XFree(children);
-            embedded = parent != None && parent != root;
-        }
+        embedded = ParentBelowRoot(d, static_cast<Window>(window)) != None;
     }
     NoteHolder();
 }
@@ -89,49 +95,23 @@ bool PlatInputFocus::IsOurs(uintptr_t w) const
 {
     Display* d = Dpy(display);
     // Up the tree from w: ours when our window is on the way to the root.
-    Window at = static_cast<Window>(w);
     const ScopedIgnoreErrors quiet(d);
-    while (at != None && at != PointerRoot)
-    {
+    for (Window at = static_cast<Window>(w); at != None && at != PointerRoot; at = ParentBelowRoot(d, at))
         if (at == static_cast<Window>(window))
             return true;
-        Window root = None;
-        Window parent = None;
-        Window* children = nullptr;
-        unsigned int count = 0;
-        if (XQueryTree(d, at, &root, &parent, &children, &count) == 0)
-            return false;
-        if (children != nullptr)
-            XFree(children);
-        if (parent == root)
-            return false;
-        at = parent;
-    }
     return false;
 }
 
 bool PlatInputFocus::IsAboveOurs(uintptr_t w) const
 {
     Display* d = Dpy(display);
+    if (static_cast<Window>(w) == DefaultRootWindow(d))
+        return true;
     // Up the tree from our window: w is above it when it is on the way to the root.
-    Window at = static_cast<Window>(window);
     const ScopedIgnoreErrors quiet(d);
-    while (at != None)
-    {
-        Window root = None;
-        Window parent = None;
-        Window* children = nullptr;
-        unsigned int count = 0;
-        if (XQueryTree(d, at, &root, &parent, &children, &count) == 0)
-            return false;
-        if (children != nullptr)
-            XFree(children);
-        if (parent == None)
-            return false;
-        if (parent == static_cast<Window>(w))
+    for (Window at = ParentBelowRoot(d, static_cast<Window>(window)); at != None; at = ParentBelowRoot(d, at))
+        if (at == static_cast<Window>(w))
             return true;
-        at = parent;
-    }
     return false;
 }
 
@@ -164,20 +144,8 @@ bool PlatInputFocus::AskHostToTakeFocus() const
     const Atom protocols = XInternAtom(d, "WM_PROTOCOLS", False);
     const Atom takeFocus = XInternAtom(d, "WM_TAKE_FOCUS", False);
     const ScopedIgnoreErrors quiet(d);
-    Window at = static_cast<Window>(window);
-    while (at != None)
+    for (Window at = ParentBelowRoot(d, static_cast<Window>(window)); at != None; at = ParentBelowRoot(d, at))
     {
-        Window root = None;
-        Window parent = None;
-        Window* children = nullptr;
-        unsigned int count = 0;
-        if (XQueryTree(d, at, &root, &parent, &children, &count) == 0)
-            return false;
-        if (children != nullptr)
-            XFree(children);
-        if (parent == None || parent == root)
-            return false;
-        at = parent;
         Atom* listed = nullptr;
         int n = 0;
         if (XGetWMProtocols(d, at, &listed, &n) == 0)
