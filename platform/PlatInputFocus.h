@@ -61,10 +61,6 @@ public:
     // a top-level window (a window of its own keeps the focus the window manager
     // gave it).
     void GiveBack();
-    // The window was made inside another window (a host's), not on the desktop.
-    bool IsEmbedded() const { return embedded; }
-    // The window the focus goes back to, 0 when none is noted.
-    uintptr_t GetHolder() const { return holder; }
 
 private:
     bool IsOurs(uintptr_t w) const;

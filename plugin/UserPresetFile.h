@@ -120,7 +120,6 @@ public:
     // Why path is this file, its lock file or its backup (a name or the same
     // file), as a text for the log; null when it is none of them.
     const char* OwnFileKind(const juce::File& path) const;
-    bool IsOwnFile(const juce::File& path) const { return OwnFileKind(path) != nullptr; }
 
     // Whether the banks take a record of the file as it is; a file holding one
     // they do not take is backed up before it is replaced. Unset: every record.

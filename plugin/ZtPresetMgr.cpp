@@ -436,8 +436,8 @@ void ZtPresetMgr::MergeEditedList(const std::vector<std::string>& openedNames, c
 {
     std::vector<PresetRecord*>& users = GetUserList();
     const int f = GetNumFactoryPresets();
-    const int at = curIndex - f;
-    PresetRecord* current = at >= 0 && at < static_cast<int>(users.size()) ? users[static_cast<size_t>(at)] : nullptr;
+    const int at = CurrentUserPosition();
+    PresetRecord* current = at >= 0 ? users[static_cast<size_t>(at)] : nullptr;
 
     // The presets the window opened with, found in the list as the file holds it
     // now by name: the k-th of a name there is the k-th of that name here. One

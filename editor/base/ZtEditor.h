@@ -58,8 +58,6 @@ public:
     // the editor) that is not a text entry; the product's editor calls it once its
     // controls exist.
     void keepKeyboardFocusForTextEntries();
-    // The entry being edited, null when none.
-    ZtTextEntry* getEditingEntry() const { return editingEntry; }
     // An entry starts or ends its edit. A start ends the edit of another entry.
     void textEntryStarted(ZtTextEntry& entry);
     void textEntryEnded(ZtTextEntry& entry);
